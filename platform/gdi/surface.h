@@ -1,0 +1,47 @@
+// Pixel surfaces for the window system: each window's backing store is a
+// surface in the display format, drawn on through ordinary device contexts.
+// Used by platform/user; the program never sees it.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gdi {
+
+struct Surface;
+
+// A surface of width x height pixels in the current display format, filled
+// with white; null when the memory cannot be had or a size is not positive.
+Surface* CreateSurface(int width, int height);
+// Changes the size, keeping the pixels of the area both sizes share; new
+// pixels are white. False (and the surface unchanged) on failure.
+bool ResizeSurface(Surface* surface, int width, int height);
+void DestroySurface(Surface* surface);
+int SurfaceWidth(const Surface* surface);
+int SurfaceHeight(const Surface* surface);
+
+// A device context drawing into the surface: context coordinate (0, 0) is
+// surface pixel `origin`, and every drawing call is clipped to the union of
+// `clipCount` rectangles given in context coordinates (no rectangles: the
+// whole surface). Released with DeleteDC or ReleaseSurfaceDC.
+HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount);
+void ReleaseSurfaceDC(HDC dc);
+
+// Moves the pixels of `area` (surface coordinates) by (dx, dy), clipped to
+// `area`; the uncovered pixels keep their old values.
+void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy);
+
+// Converts a rectangle of the surface (clipped to it) to 0xFFRRGGBB pixels,
+// row by row, `outStride` pixels apart.
+void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
+                   std::ptrdiff_t outStride);
+
+// GetDC and ReleaseDC for a real window are answered by the window system;
+// GetDC(NULL) gives the screen context without it.
+using WindowDCGetter = HDC (*)(HWND);
+using WindowDCReleaser = SHORT (*)(HWND, HDC);
+void SetWindowDCProvider(WindowDCGetter get, WindowDCReleaser release);
+
+}  // namespace gdi

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Set-up, build, test and run on a Debian machine.
+#   scripts/dev.sh run    install what is needed, build, start Pixmend
+#   scripts/dev.sh test   install what is needed, build twice (plain and with
+#                         AddressSanitizer + UndefinedBehaviorSanitizer), run the tests
+#   scripts/dev.sh bench  build the benchmarks and run them
+# Safe to run again: packages already present are not installed twice.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
+test_packages=(libgtest-dev libgmock-dev)
+run_packages=(xvfb xauth)
+bench_packages=(libbenchmark-dev)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_packages "${build_packages[@]}" "${run_packages[@]}"
+    build build -DPIXMEND_TESTS=OFF
+    if [ ! -x build/app/pixmend ]; then
+        echo "Built everything; there is no program to start yet."
+        exit 0
+    fi
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        echo "No display found: starting Pixmend under Xvfb."
+        exec xvfb-run -a build/app/pixmend
+    fi
+    exec build/app/pixmend
+    ;;
+test)
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    export QT_QPA_PLATFORM=offscreen
+    export XDG_CONFIG_HOME="$(mktemp -d)"
+    build build
+    (cd build && ctest --output-on-failure -j "$jobs")
+    build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    (cd build-asan && ctest --output-on-failure -j "$jobs")
+    ;;
+bench)
+    install_packages "${build_packages[@]}" "${bench_packages[@]}"
+    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+    build-bench/bench/pixmend_bench "${@:2}"
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
