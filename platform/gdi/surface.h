@@ -38,6 +38,10 @@ void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy);
 void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
                    std::ptrdiff_t outStride);
 
+// The surface's own pixels when it keeps them as 0xFFRRGGBB (the 16, 24 and
+// 32-bit display formats), `stride` bytes apart; null for palette formats.
+const std::uint32_t* SurfaceArgbPixels(const Surface* surface, std::ptrdiff_t* stride);
+
 // GetDC and ReleaseDC for a real window are answered by the window system;
 // GetDC(NULL) gives the screen context without it.
 using WindowDCGetter = HDC (*)(HWND);
