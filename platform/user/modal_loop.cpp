@@ -2,7 +2,7 @@
 
 namespace user {
 
-void RunModalLoop(HWND owner, const std::function<bool()>& done) {
+void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog) {
     const bool wasEnabled = owner && IsWindowEnabled(owner);
     if (wasEnabled) EnableWindow(owner, FALSE);
     MSG msg;
@@ -11,6 +11,7 @@ void RunModalLoop(HWND owner, const std::function<bool()>& done) {
             PostQuitMessage(static_cast<SHORT>(msg.wParam));
             break;
         }
+        if (dialog && IsWindow(dialog) && IsDialogMessage(dialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

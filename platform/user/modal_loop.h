@@ -10,9 +10,10 @@
 namespace user {
 
 // Disables `owner` (when not null), pumps messages until `done` returns true,
-// then enables and activates the owner again. A WM_QUIT that arrives meanwhile
+// then enables and activates the owner again. Messages for `dialog` (when not
+// null) go through IsDialogMessage first. A WM_QUIT that arrives meanwhile
 // ends the loop and is posted again for the outer loop. Whoever makes `done`
 // true from outside a dispatched message posts WM_NULL so the wait ends.
-void RunModalLoop(HWND owner, const std::function<bool()>& done);
+void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog = nullptr);
 
 }  // namespace user
