@@ -1,0 +1,270 @@
+// The handle tables, the stock objects, and the calls that work on any kind
+// of object: GetStockObject, SelectObject, DeleteObject, GetObject.
+#include "platform/gdi/gdi_objects.h"
+
+#include "platform/gdi/display.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace gdi {
+
+namespace {
+
+HandleTable<BitmapObject> bitmaps{ObjectKind::Bitmap};
+HandleTable<BrushObject> brushes{ObjectKind::Brush};
+HandleTable<PenObject> pens{ObjectKind::Pen};
+HandleTable<ContextObject> contexts{ObjectKind::Context};
+
+// Stock values: indexes as GetStockObject takes them.
+constexpr int kStockCount = NULL_PEN + 1;
+constexpr COLORREF kStockColour[kStockCount] = {
+    0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, 0, 0xFFFFFF, 0x000000, 0,
+};
+
+// The default bitmap of every memory context. It may sit in any number of
+// contexts at once, so its one pixel is shared scratch.
+std::uint8_t defaultPixel = 0;
+BitmapObject defaultBitmap{{1, 1, PixelFormat::Mono1, 1, &defaultPixel}, nullptr, nullptr};
+
+ContextObject screen{{}, ContextKind::Screen, nullptr};
+bool screenReady = false;
+
+std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
+    return MakeHandleValue(kind, true, index, 0);
+}
+
+bool IsStockBrushIndex(std::uint32_t i) { return i <= static_cast<std::uint32_t>(NULL_BRUSH); }
+bool IsStockPenIndex(std::uint32_t i) {
+    return i >= static_cast<std::uint32_t>(WHITE_PEN) && i <= static_cast<std::uint32_t>(NULL_PEN);
+}
+
+// Class background brushes are system colour indexes + 1 cast to a brush.
+constexpr std::uintptr_t kLastSysColorBrush = 32;
+
+}  // namespace
+
+HandleTable<BitmapObject>& BitmapTable() { return bitmaps; }
+HandleTable<BrushObject>& BrushTable() { return brushes; }
+HandleTable<PenObject>& PenTable() { return pens; }
+HandleTable<ContextObject>& ContextTable() { return contexts; }
+
+HBITMAP DefaultBitmap() {
+    return reinterpret_cast<HBITMAP>(StockValue(ObjectKind::Bitmap, 0));
+}
+
+bool IsDefaultBitmap(const void* handle) {
+    return reinterpret_cast<std::uintptr_t>(handle) == StockValue(ObjectKind::Bitmap, 0);
+}
+
+BitmapObject* FindBitmapObject(const void* handle) {
+    HandleParts parts;
+    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap) return nullptr;
+    if (parts.stock) {
+        return (parts.index == 0 && parts.generation == 0) ? &defaultBitmap : nullptr;
+    }
+    return bitmaps.Find(parts);
+}
+
+HDC ScreenContext() { return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0)); }
+
+ContextObject* FindContextObject(HDC dc) {
+    HandleParts parts;
+    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context) return nullptr;
+    if (parts.stock) {
+        if (parts.index != 0 || parts.generation != 0) return nullptr;
+        if (!screenReady) {
+            ResetContextState(&screen.dc);
+            screenReady = true;
+        }
+        // The screen follows the display format; it has no pixels to draw on.
+        screen.dc.format = DisplayFormat();
+        screen.dc.target = nullptr;
+        return &screen;
+    }
+    return contexts.Find(parts);
+}
+
+bool ResolveBrush(HBRUSH brush, BrushObject* out) {
+    std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
+    if (value >= 1 && value <= kLastSysColorBrush) {
+        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
+        out->hollow = false;
+        return true;
+    }
+    HandleParts parts;
+    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush) return false;
+    if (parts.stock) {
+        if (parts.generation != 0 || !IsStockBrushIndex(parts.index)) return false;
+        out->colour = kStockColour[parts.index];
+        out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
+        return true;
+    }
+    const BrushObject* b = brushes.Find(parts);
+    if (!b) return false;
+    *out = *b;
+    return true;
+}
+
+bool ResolvePen(HGDIOBJ pen, PenObject* out) {
+    HandleParts parts;
+    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen) return false;
+    if (parts.stock) {
+        if (parts.generation != 0 || !IsStockPenIndex(parts.index)) return false;
+        out->colour = kStockColour[parts.index];
+        out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
+        return true;
+    }
+    const PenObject* p = pens.Find(parts);
+    if (!p) return false;
+    *out = *p;
+    return true;
+}
+
+PenObject SelectedPen(const DeviceContext& dc) {
+    PenObject pen;
+    if (!ResolvePen(dc.pen, &pen)) pen = PenObject{0, false};
+    return pen;
+}
+
+BrushObject SelectedBrush(const DeviceContext& dc) {
+    BrushObject brush;
+    if (!ResolveBrush(static_cast<HBRUSH>(dc.brush), &brush)) brush = BrushObject{0xFFFFFF, false};
+    return brush;
+}
+
+void ResetContextState(DeviceContext* dc) {
+    dc->origin = POINT{0, 0};
+    dc->clip.clear();
+    dc->stretchMode = BLACKONWHITE;
+    dc->pen = GetStockObject(BLACK_PEN);
+    dc->brush = GetStockObject(WHITE_BRUSH);
+    dc->textColor = 0;
+    dc->bkColor = 0xFFFFFF;
+}
+
+DeviceContext* LookupDC(HDC dc) {
+    ContextObject* c = FindContextObject(dc);
+    return c ? &c->dc : nullptr;
+}
+
+PixelBuffer* LookupBitmap(HBITMAP bitmap) {
+    BitmapObject* b = FindBitmapObject(bitmap);
+    return b ? &b->buffer : nullptr;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HGDIOBJ GetStockObject(SHORT index) {
+    if (index < 0 || index >= kStockCount) return nullptr;
+    ObjectKind kind = index >= WHITE_PEN ? ObjectKind::Pen : ObjectKind::Brush;
+    std::uintptr_t value = StockValue(kind, static_cast<std::uint32_t>(index));
+    if (kind == ObjectKind::Pen) return reinterpret_cast<HPEN>(value);
+    return reinterpret_cast<HBRUSH>(value);
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    ContextObject* c = FindContextObject(dc);
+    HandleParts parts;
+    if (!c || !SplitHandle(object, &parts)) return nullptr;
+    switch (parts.kind) {
+        case ObjectKind::Brush: {
+            BrushObject b;
+            if (!ResolveBrush(static_cast<HBRUSH>(object), &b)) return nullptr;
+            HGDIOBJ previous = c->dc.brush;
+            c->dc.brush = object;
+            return previous;
+        }
+        case ObjectKind::Pen: {
+            PenObject p;
+            if (!ResolvePen(object, &p)) return nullptr;
+            HGDIOBJ previous = c->dc.pen;
+            c->dc.pen = object;
+            return previous;
+        }
+        case ObjectKind::Bitmap: {
+            if (c->kind != ContextKind::Memory) return nullptr;
+            BitmapObject* b = FindBitmapObject(object);
+            if (!b) return nullptr;
+            HGDIOBJ previous = c->dc.bitmap;
+            if (previous == object) return previous;
+            bool isDefault = IsDefaultBitmap(object);
+            if (!isDefault && b->selectedIn) return nullptr;  // in another context
+            if (BitmapObject* old = FindBitmapObject(previous)) {
+                if (!IsDefaultBitmap(previous)) old->selectedIn = nullptr;
+            }
+            if (!isDefault) b->selectedIn = dc;
+            c->dc.bitmap = object;
+            c->dc.target = &b->buffer;
+            return previous;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    HandleParts parts;
+    if (!SplitHandle(object, &parts)) return FALSE;
+    if (parts.stock) {
+        // Stock objects are permanent.
+        if (parts.kind == ObjectKind::Bitmap) return IsDefaultBitmap(object) ? TRUE : FALSE;
+        if (parts.kind == ObjectKind::Brush) {
+            BrushObject b;
+            return ResolveBrush(static_cast<HBRUSH>(object), &b) ? TRUE : FALSE;
+        }
+        if (parts.kind == ObjectKind::Pen) {
+            PenObject p;
+            return ResolvePen(object, &p) ? TRUE : FALSE;
+        }
+        return FALSE;
+    }
+    switch (parts.kind) {
+        case ObjectKind::Brush:
+            if (!brushes.Find(parts)) return FALSE;
+            brushes.Release(parts);
+            return TRUE;
+        case ObjectKind::Pen:
+            if (!pens.Find(parts)) return FALSE;
+            pens.Release(parts);
+            return TRUE;
+        case ObjectKind::Bitmap: {
+            BitmapObject* b = bitmaps.Find(parts);
+            if (!b || b->selectedIn) return FALSE;
+            delete[] b->storage;
+            bitmaps.Release(parts);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {
+    // Brushes and pens have no description here.
+    BitmapObject* b = FindBitmapObject(object);
+    if (!b || !out) return 0;
+    // A caller with a buffer for the classic 14-byte layout gets the fields it
+    // has room for; fewer bytes than the fields before bmBits is refused.
+    constexpr int kFieldBytes = static_cast<int>(offsetof(BITMAP, bmBits));
+    if (bytes < kFieldBytes) return 0;
+    const PixelBuffer& buf = b->buffer;
+    int bits = BitsOf(buf.format);
+    BITMAP bm{};
+    bm.bmType = 0;
+    bm.bmWidth = static_cast<SHORT>(buf.width);
+    bm.bmHeight = static_cast<SHORT>(buf.height);
+    std::uint32_t widthBytes = ((static_cast<std::uint32_t>(buf.width) *
+                                     static_cast<std::uint32_t>(bits) + 15u) / 16u) * 2u;
+    bm.bmWidthBytes = static_cast<SHORT>(static_cast<std::uint16_t>(widthBytes & 0xFFFFu));
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = static_cast<BYTE>(bits);
+    bm.bmBits = nullptr;
+    std::size_t n = static_cast<std::size_t>(bytes) < sizeof(BITMAP)
+                        ? static_cast<std::size_t>(bytes)
+                        : sizeof(BITMAP);
+    std::memcpy(out, &bm, n);
+    return static_cast<SHORT>(n);
+}
