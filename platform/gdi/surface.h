@@ -34,7 +34,8 @@ void ReleaseSurfaceDC(HDC dc);
 void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy);
 
 // Converts a rectangle of the surface (clipped to it) to 0xFFRRGGBB pixels,
-// row by row, `outStride` pixels apart.
+// row by row, `outStride` pixels apart. out[0] stands for pixel (area.left,
+// area.top); places for pixels outside the surface are left untouched.
 void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
                    std::ptrdiff_t outStride);
 
