@@ -1,0 +1,110 @@
+#include "platform/qt/qt_color_dialog.h"
+
+#include "platform/qt/widget_of.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QPointer>
+
+#include <new>
+#include <utility>
+
+namespace qtbackend {
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+COLORREF FromQColor(const QColor& c) {
+    const QColor rgb = c.toRgb();
+    return RGB(static_cast<BYTE>(rgb.red()), static_cast<BYTE>(rgb.green()),
+               static_cast<BYTE>(rgb.blue()));
+}
+
+}  // namespace
+
+struct QtColorDialog::Impl {
+    QPointer<QColorDialog> dialog;
+    bool finished = false;
+    std::optional<COLORREF> choice;
+    std::function<void()> onFinished;
+
+    void Finish() {
+        if (finished) return;
+        finished = true;
+        if (onFinished) onFinished();
+    }
+};
+
+QtColorDialog::QtColorDialog(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+QtColorDialog::~QtColorDialog() {
+    if (impl_->dialog) {
+        QObject::disconnect(impl_->dialog, nullptr, nullptr, nullptr);
+        delete impl_->dialog.data();
+    }
+}
+
+std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
+                                                   const COLORREF (&custom)[16],
+                                                   std::function<void()> finished) {
+    try {
+        auto impl = std::make_unique<Impl>();
+        impl->onFinished = std::move(finished);
+        // Qt keeps custom colours in the user's settings between processes;
+        // the caller's list replaces them every time.
+        for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
+            QColorDialog::setCustomColor(i, ToQColor(custom[i]));
+        }
+        QWidget* parent = owner ? TopLevelWidgetOf(owner) : nullptr;
+        auto* dialog = new QColorDialog(parent);
+        impl->dialog = dialog;
+        dialog->setOption(QColorDialog::DontUseNativeDialog, true);
+        dialog->setCurrentColor(ToQColor(initial));
+        Impl* state = impl.get();
+        QObject::connect(dialog, &QDialog::finished, dialog, [state, dialog](int code) {
+            if (code == QDialog::Accepted) state->choice = FromQColor(dialog->selectedColor());
+            state->Finish();
+        });
+        QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
+        dialog->open();
+        dialog->activateWindow();
+        return std::unique_ptr<QtColorDialog>(new QtColorDialog(std::move(impl)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool QtColorDialog::Finished() const { return impl_->finished || !impl_->dialog; }
+
+std::optional<COLORREF> QtColorDialog::Choice() const { return impl_->choice; }
+
+COLORREF QtColorDialog::Current() const {
+    return impl_->dialog ? FromQColor(impl_->dialog->currentColor()) : 0;
+}
+
+void QtColorDialog::SetCurrent(COLORREF colour) {
+    if (impl_->dialog) impl_->dialog->setCurrentColor(ToQColor(colour));
+}
+
+void QtColorDialog::ReadCustom(COLORREF (&out)[16]) const {
+    for (int i = 0; i < 16; ++i) {
+        out[i] = i < QColorDialog::customCount() ? FromQColor(QColorDialog::customColor(i)) : 0;
+    }
+}
+
+void QtColorDialog::SetCustom(SHORT index, COLORREF colour) {
+    if (index >= 0 && index < QColorDialog::customCount()) {
+        QColorDialog::setCustomColor(index, ToQColor(colour));
+    }
+}
+
+void QtColorDialog::Accept() {
+    if (impl_->dialog && !impl_->finished) impl_->dialog->accept();
+}
+
+void QtColorDialog::Cancel() {
+    if (impl_->dialog && !impl_->finished) impl_->dialog->reject();
+}
+
+}  // namespace qtbackend

@@ -1,0 +1,169 @@
+#include "platform/qt/qt_file_dialog.h"
+
+#include "platform/qt/widget_of.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <new>
+#include <utility>
+
+namespace qtbackend {
+
+namespace {
+
+QString FromLocal(const std::string& bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// Qt reads a filter's patterns from the last parenthesised group of its text,
+// so a description that already ends with one loses it.
+QString QtFilter(const FileDialogRequest::Filter& filter) {
+    QString description = QString::fromUtf8(filter.description.data(),
+                                             static_cast<qsizetype>(filter.description.size()))
+                              .trimmed();
+    if (description.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0) description = description.left(open).trimmed();
+    }
+    QStringList patterns;
+    for (const std::string& p : filter.patterns) {
+        patterns << QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
+    }
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+}  // namespace
+
+struct QtFileDialog::Impl {
+    QPointer<QFileDialog> dialog;
+    QString directory;
+    bool finished = false;
+    bool accepted = false;
+    bool loaded = false;
+    std::optional<std::string> choice;
+    std::function<void()> onFinished;
+
+    void Finish() {
+        if (finished) return;
+        finished = true;
+        if (onFinished) onFinished();
+    }
+};
+
+QtFileDialog::QtFileDialog(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+QtFileDialog::~QtFileDialog() {
+    if (impl_->dialog) {
+        QObject::disconnect(impl_->dialog, nullptr, nullptr, nullptr);
+        delete impl_->dialog.data();
+    }
+}
+
+std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& request,
+                                                 std::function<void()> finished) {
+    try {
+        auto impl = std::make_unique<Impl>();
+        impl->onFinished = std::move(finished);
+        QWidget* parent = request.owner ? TopLevelWidgetOf(request.owner) : nullptr;
+        auto* dialog = new QFileDialog(parent);
+        impl->dialog = dialog;
+        // Qt's own dialog matches patterns in any letter case; the desktop's
+        // native one may not, and it runs its own event loop.
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+        // The replace question and the existence checks are the caller's.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (!request.title.empty()) {
+            dialog->setWindowTitle(QString::fromUtf8(
+                request.title.data(), static_cast<qsizetype>(request.title.size())));
+        } else {
+            dialog->setWindowTitle(request.save ? QStringLiteral("Save As")
+                                                : QStringLiteral("Open"));
+        }
+        QStringList filters;
+        for (const auto& f : request.filters) filters << QtFilter(f);
+        if (!filters.isEmpty()) {
+            dialog->setNameFilters(filters);
+            const std::size_t index =
+                request.filterIndex < request.filters.size() ? request.filterIndex : 0;
+            dialog->selectNameFilter(filters.at(static_cast<qsizetype>(index)));
+        }
+
+        Impl* state = impl.get();
+        impl->directory = QDir(FromLocal(request.directory)).absolutePath();
+        if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
+                             [state](const QString& path) {
+                                 if (QFileInfo(path) == QFileInfo(state->directory)) {
+                                     state->loaded = true;
+                                 }
+                             });
+        }
+        QObject::connect(dialog, &QDialog::finished, dialog, [state, dialog](int code) {
+            if (code == QDialog::Accepted) {
+                const QStringList files = dialog->selectedFiles();
+                if (!files.isEmpty()) {
+                    const QByteArray bytes = QFile::encodeName(files.first());
+                    state->choice = std::string(bytes.constData(),
+                                                static_cast<std::size_t>(bytes.size()));
+                }
+            }
+            state->Finish();
+        });
+        QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
+
+        dialog->setDirectory(impl->directory);
+        if (!request.fileName.empty()) dialog->selectFile(FromLocal(request.fileName));
+        dialog->open();
+        dialog->activateWindow();
+        return std::unique_ptr<QtFileDialog>(new QtFileDialog(std::move(impl)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool QtFileDialog::Finished() const { return impl_->finished || !impl_->dialog; }
+
+std::optional<std::string> QtFileDialog::Choice() const { return impl_->choice; }
+
+void QtFileDialog::Cancel() {
+    if (impl_->dialog && !impl_->finished) impl_->dialog->reject();
+}
+
+void QtFileDialog::Accept(const std::string& name) {
+    if (!impl_->dialog || impl_->finished) return;
+    if (auto* edit = impl_->dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        edit->setText(FromLocal(name));
+    }
+    // Through the base class: the dialog's own accept() is not public.
+    static_cast<QDialog*>(impl_->dialog.data())->accept();
+}
+
+std::optional<std::vector<std::string>> QtFileDialog::ListedFiles() const {
+    if (!impl_->dialog || !impl_->loaded) return std::nullopt;
+    auto* model = impl_->dialog->findChild<QFileSystemModel*>();
+    if (!model) return std::nullopt;
+    std::vector<std::string> names;
+    const QModelIndex folder = model->index(impl_->directory);
+    const int rows = model->rowCount(folder);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex item = model->index(row, 0, folder);
+        if (model->isDir(item)) continue;
+        const QByteArray bytes = QFile::encodeName(model->fileName(item));
+        names.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    return names;
+}
+
+}  // namespace qtbackend

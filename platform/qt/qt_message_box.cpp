@@ -1,0 +1,149 @@
+#include "platform/qt/qt_message_box.h"
+
+#include "platform/qt/widget_of.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+
+#include <new>
+#include <utility>
+
+namespace qtbackend {
+
+namespace {
+
+QMessageBox::StandardButton StandardButtonFor(SHORT id) {
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon QtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Stop: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Exclamation: return QMessageBox::Warning;
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+struct QtMessageBox::Impl {
+    QPointer<QMessageBox> box;
+    std::vector<std::pair<QAbstractButton*, SHORT>> buttons;
+    SHORT escape = IDCANCEL;
+    SHORT result = 0;
+    bool finished = false;
+    std::function<void()> onFinished;
+
+    void Finish() {
+        if (finished) return;
+        finished = true;
+        if (onFinished) onFinished();
+    }
+};
+
+QtMessageBox::QtMessageBox(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+QtMessageBox::~QtMessageBox() {
+    if (impl_->box) {
+        // Disconnect first: closing must not call back into a caller that
+        // is already done with the box.
+        QObject::disconnect(impl_->box, nullptr, nullptr, nullptr);
+        delete impl_->box.data();
+    }
+}
+
+std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view text,
+                                                 std::string_view caption, BoxIcon icon,
+                                                 const std::vector<SHORT>& buttons, SHORT escape,
+                                                 std::function<void()> finished) {
+    try {
+        auto impl = std::make_unique<Impl>();
+        impl->escape = escape;
+        impl->onFinished = std::move(finished);
+        QWidget* parent = owner ? TopLevelWidgetOf(owner) : nullptr;
+        auto* box = new QMessageBox(parent);
+        impl->box = box;
+        box->setTextFormat(Qt::PlainText);
+        box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        box->setWindowTitle(
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        box->setIcon(QtIcon(icon));
+        for (SHORT id : buttons) {
+            QMessageBox::StandardButton standard = StandardButtonFor(id);
+            if (standard == QMessageBox::NoButton) continue;
+            QAbstractButton* button = box->addButton(standard);
+            impl->buttons.emplace_back(button, id);
+            if (id == escape) box->setEscapeButton(button);
+        }
+        if (!impl->buttons.empty()) {
+            box->setDefaultButton(static_cast<QPushButton*>(impl->buttons.front().first));
+        }
+        Impl* state = impl.get();
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [state](QAbstractButton* b) {
+            for (const auto& [button, id] : state->buttons) {
+                if (button == b) state->result = id;
+            }
+        });
+        QObject::connect(box, &QDialog::finished, box, [state](int) {
+            if (state->result == 0) state->result = state->escape;
+            state->Finish();
+        });
+        QObject::connect(box, &QObject::destroyed, [state]() {
+            if (state->result == 0) state->result = state->escape;
+            state->Finish();
+        });
+        if (parent) {
+            box->open();
+        } else {
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
+        }
+        box->activateWindow();
+        return std::unique_ptr<QtMessageBox>(new QtMessageBox(std::move(impl)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool QtMessageBox::Finished() const { return impl_->finished || !impl_->box; }
+
+SHORT QtMessageBox::Result() const {
+    if (impl_->result != 0) return impl_->result;
+    return Finished() ? impl_->escape : 0;
+}
+
+bool QtMessageBox::Press(SHORT id) {
+    if (!impl_->box || impl_->finished) return false;
+    for (const auto& [button, answer] : impl_->buttons) {
+        if (answer == id) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtMessageBox::Dismiss() {
+    if (!impl_->box || impl_->finished) return;
+    if (!Press(impl_->escape)) {
+        impl_->result = impl_->escape;
+        impl_->box->done(0);
+    }
+}
+
+}  // namespace qtbackend
