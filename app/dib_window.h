@@ -1,0 +1,37 @@
+// The main window and the holder of the document: the one image, its file
+// name, whether an image is loaded, whether it has unsaved changes, and the
+// view mode.
+#pragma once
+
+#include "framework/frame_window.h"
+
+class DibView;
+
+class DibWindow : public FrameWindow {
+public:
+    explicit DibWindow(LPCSTR title);
+    // Deletes the view object; the image block is freed on WM_DESTROY.
+    ~DibWindow() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Carries out a menu or accelerator command; unknown numbers are ignored.
+    void DoCommand(WORD id);
+    // Grays, enables and checks the items of popup `index` of the menu bar.
+    void InitPopup(HMENU hMenu, WORD index);
+    // Tells the view that the image or the view mode changed: it recomputes
+    // its scroll ranges at once and repaints later.
+    void NotifyView();
+    // The unsaved-changes question before an action that discards the image.
+    // True when the action may go on: nothing unsaved, No, or Yes with a
+    // save that succeeded. `sendSave` runs Save through SendMessage rather
+    // than calling DoCommand directly.
+    bool QuerySave(bool sendSave);
+
+    DibView* view;
+    HGLOBAL hDib;
+    char fileName[82];
+    WORD hasImage;
+    WORD saved;
+    WORD viewMode;
+};

@@ -1,0 +1,99 @@
+#include "app/command_ids.h"
+#include "app/dib_window.h"
+#include "framework/application.h"
+#include "image/copy_bitmap.h"
+#include "image/copy_dib.h"
+#include "image/open_bitmap.h"
+#include "image/paste_bitmap.h"
+#include "image/save_bitmap.h"
+#include "ops/change_palette.h"
+#include "ops/change_size.h"
+#include "ops/convert_to_mono.h"
+#include "ops/invert_colors.h"
+#include "view/dib_view.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kAboutText[] =
+    "     Pixmend 1.1\n"
+    "A simple program to modify\n"
+    "some parameters of bitmaps\n"
+    "     The Pixmend developers, 2026\n"
+    "Distributed under the MIT License.";
+
+}  // namespace
+
+void DibWindow::NotifyView() {
+    if (view == nullptr) {
+        return;
+    }
+    SendMessage(view->hwnd, WM_USER, 0, 0);
+    view->Invalidate(nullptr);
+}
+
+void DibWindow::DoCommand(WORD id) {
+    switch (id) {
+        case IDM_OPEN:
+            if (QuerySave(false)) {
+                OpenBitmap(this);
+            }
+            break;
+        case IDM_SAVE:
+            SaveBitmap(this, fileName[0] == '\0');
+            break;
+        case IDM_SAVEAS:
+            SaveBitmap(this, TRUE);
+            break;
+        case IDM_ABOUT:
+            MessageBox(hwnd, kAboutText, theApp->name, MB_ICONINFORMATION);
+            break;
+        case IDM_EXIT:
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
+            break;
+        case IDM_COPY:
+            CopyBitmap(this);
+            break;
+        case IDM_COPYDIB:
+            CopyDib(this);
+            break;
+        case IDM_PASTE:
+            PasteBitmap(this);
+            break;
+        case IDM_SIZE:
+            ChangeSize(this);
+            break;
+        case IDM_PALETTE:
+            ChangePalette(this);
+            break;
+        case IDM_INVERT:
+            InvertColors(this);
+            break;
+        case IDM_MONO:
+            ConvertToMono(this);
+            break;
+        case IDM_NORMAL:
+        case IDM_ZOOM200:
+        case IDM_ZOOM400:
+        case IDM_SHRINK50:
+        case IDM_FIT:
+            viewMode = id;
+            NotifyView();
+            break;
+        case IDM_HELP: {
+            // The application name and ".HLP", no directory.
+            char helpFile[64] = {};
+            std::size_t n = std::strlen(theApp->name);
+            if (n > sizeof helpFile - 5) {
+                n = sizeof helpFile - 5;
+            }
+            std::memcpy(helpFile, theApp->name, n);
+            std::memcpy(helpFile + n, ".HLP", 5);
+            WinHelp(hwnd, helpFile, HELP_CONTENTS, 0);
+            break;
+        }
+        default:
+            break;
+    }
+}

@@ -1,0 +1,3 @@
+#include "image/copy_bitmap.h"
+
+void CopyBitmap(DibWindow* /*window*/) {}

@@ -1,0 +1,3 @@
+#include "image/copy_dib.h"
+
+void CopyDib(DibWindow* /*window*/) {}

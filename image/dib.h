@@ -1,0 +1,20 @@
+// The rules of a packed DIB: one block holding a BITMAPINFOHEADER, the colour
+// table and the bottom-up pixel rows.
+#pragma once
+
+#include "platform/win16.h"
+
+// The header at the start of a block of `blockSize` bytes. A field that does
+// not lie inside the block reads as 0, so a short block never makes anyone
+// read past its end.
+BITMAPINFOHEADER ReadDibHeader(const void* block, DWORD blockSize);
+
+// Number of colour-table entries (0: no colour table).
+WORD DibNumColors(const BITMAPINFOHEADER& header);
+
+// Offset of the first pixel row from the start of the block. Kept within the
+// first 64 KB of the block: the sum wraps in 16 bits.
+WORD DibBits(const BITMAPINFOHEADER& header);
+
+// Bytes per pixel row: the row's bits rounded up to whole 32-bit words.
+DWORD DibRowBytes(LONG width, WORD bitCount);

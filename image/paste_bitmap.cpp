@@ -1,0 +1,3 @@
+#include "image/paste_bitmap.h"
+
+void PasteBitmap(DibWindow* /*window*/) {}

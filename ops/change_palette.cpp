@@ -1,0 +1,3 @@
+#include "ops/change_palette.h"
+
+void ChangePalette(DibWindow* /*window*/) {}

@@ -1,0 +1,3 @@
+#include "ops/change_size.h"
+
+void ChangeSize(DibWindow* /*window*/) {}

@@ -1,0 +1,3 @@
+#include "ops/convert_to_mono.h"
+
+void ConvertToMono(DibWindow* /*window*/) {}

@@ -1,0 +1,3 @@
+#include "ops/invert_colors.h"
+
+void InvertColors(DibWindow* /*window*/) {}

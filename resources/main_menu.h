@@ -1,0 +1,4 @@
+#pragma once
+
+// The menu "MainMenu": File, Edit, View and Help.
+void RegisterMainMenu();

@@ -1,0 +1,117 @@
+#include "view/dib_view.h"
+
+#include "app/command_ids.h"
+#include "app/dib_window.h"
+#include "image/dib.h"
+#include "view/view_geometry.h"
+#include "view/view_mapping.h"
+
+namespace {
+
+SHORT Sub16(SHORT a, SHORT b) {
+    return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) - static_cast<WORD>(b)));
+}
+
+// Positions needed to bring an excess of display over client into sight:
+// the excess rounded up to whole steps, in 16-bit signed arithmetic.
+WORD CountFor(SHORT disp, SHORT client) {
+    if (disp <= client) {
+        return 0;
+    }
+    SHORT excess = static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(Sub16(disp, client)) + 15u));
+    return static_cast<WORD>(static_cast<SHORT>(excess / static_cast<SHORT>(kViewScrollStep)));
+}
+
+}  // namespace
+
+DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {}
+
+DibWindow& DibView::Document() const {
+    return *static_cast<DibWindow*>(parent);
+}
+
+void DibView::ComputeRanges() {
+    DibWindow& doc = Document();
+    if (!doc.hasImage || doc.viewMode == IDM_FIT) {
+        SetHRange(0, 0);
+        SetVRange(0, 0);
+        return;
+    }
+    const void* block = GlobalLock(doc.hDib);
+    BITMAPINFOHEADER header = ReadDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    SHORT cw = client.right;
+    SHORT ch = client.bottom;
+    // Always the extents left when both bars show.
+    if (vCount < 2) {
+        cw = Sub16(cw, GetSystemMetrics(SM_CXVSCROLL));
+    }
+    if (hCount < 2) {
+        ch = Sub16(ch, GetSystemMetrics(SM_CYHSCROLL));
+    }
+    RECT disp = DisplaySize(*this, doc.viewMode, header);
+    if (block != nullptr) {
+        GlobalUnlock(doc.hDib);
+    }
+    SetHRange(CountFor(disp.right, cw), kViewScrollStep);
+    SetVRange(CountFor(disp.bottom, ch), kViewScrollStep);
+    Invalidate(nullptr);
+}
+
+void DibView::Paint() {
+    DibWindow& doc = Document();
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    const auto* block = static_cast<const BYTE*>(GlobalLock(doc.hDib));
+    DWORD blockSize = block != nullptr ? GlobalSize(doc.hDib) : 0;
+    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+
+    RECT dst = ps.rcPaint;
+    RECT src = MapPaintRect(*this, doc.viewMode, header, &dst);
+    if (block != nullptr && !IsRectEmpty(&dst)) {
+        // Rows that would begin past the block's end are handed as its end,
+        // where the display services find nothing to draw.
+        DWORD bitsOffset = DibBits(header);
+        if (bitsOffset > blockSize) {
+            bitsOffset = blockSize;
+        }
+        StretchDIBits(dc, dst.left, dst.top, Sub16(dst.right, dst.left),
+                      Sub16(dst.bottom, dst.top), src.left, src.top, Sub16(src.right, src.left),
+                      Sub16(src.bottom, src.top), block + bitsOffset,
+                      reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    RECT disp = DisplaySize(*this, doc.viewMode, header);
+    SHORT hOff = static_cast<SHORT>(static_cast<WORD>(GetHPos() << 4));
+    SHORT vOff = static_cast<SHORT>(static_cast<WORD>(GetVPos() << 4));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, Sub16(Sub16(0, hOff), 1), Sub16(Sub16(0, vOff), 1),
+              Sub16(Sub16(disp.right, hOff), -1), Sub16(Sub16(disp.bottom, vOff), -1));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+
+    if (block != nullptr) {
+        GlobalUnlock(doc.hDib);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT DibView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+        case WM_USER:
+            ComputeRanges();
+            return ScrollWindow::WindowProc(message, wParam, lParam);
+        case WM_PAINT:
+            if (Document().hasImage) {
+                Paint();
+                return 0;
+            }
+            return ScrollWindow::WindowProc(message, wParam, lParam);
+        default:
+            return ScrollWindow::WindowProc(message, wParam, lParam);
+    }
+}
