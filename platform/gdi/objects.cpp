@@ -247,8 +247,8 @@ SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {
     BitmapObject* b = FindBitmapObject(object);
     if (!b || !out) return 0;
     // A caller with a buffer for the classic 14-byte layout gets the fields it
-    // has room for; fewer bytes than the fields before bmBits is refused.
-    constexpr int kFieldBytes = static_cast<int>(offsetof(BITMAP, bmBits));
+    // has room for; room for less than the fields up to bmBitsPixel is refused.
+    constexpr int kFieldBytes = static_cast<int>(offsetof(BITMAP, bmBitsPixel) + 1);
     if (bytes < kFieldBytes) return 0;
     const PixelBuffer& buf = b->buffer;
     int bits = BitsOf(buf.format);
