@@ -1,0 +1,284 @@
+// Movable memory blocks: GlobalAlloc and friends, the block registry behind
+// kernel::FindBlock, and the limit that refuses requests too large to be had.
+#include "platform/kernel/memory_blocks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/win16.h"
+
+namespace {
+
+// A handle is a slot index (plus one, so that no handle is null) in the low
+// half of a pointer-sized value and the slot's generation in the high half.
+// Freeing a block bumps its slot's generation, so the old handle value stops
+// matching even when the slot is reused.
+constexpr unsigned kIndexBits = sizeof(std::uintptr_t) * 4;
+constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kIndexBits) - 1;
+constexpr std::uintptr_t kGenerationMask = kIndexMask;
+
+// The largest request that GlobalAlloc's DWORD can carry without being
+// negative as a LONG; half the machine's memory is lower on small machines.
+constexpr std::uint64_t kLargestBlock = 0x7FFFFFFF;
+
+struct Slot {
+    std::uint8_t* data = nullptr;  // never null while live: size 0 still owns one byte
+    std::size_t size = 0;          // what GlobalSize reports
+    std::size_t capacity = 0;      // bytes really owned by `data`
+    std::uintptr_t generation = 1;
+    std::uint32_t locks = 0;
+    bool live = false;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Slot> slots;
+    std::vector<std::size_t> freeSlots;
+    // Every live block by start address, size-0 blocks included (they own a
+    // byte of their own, so their keys are distinct, and contain nothing).
+    std::map<std::uintptr_t, std::size_t> byStart;
+    std::uint64_t limit = 0;  // 0 until first used: then the default
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+std::uint64_t DefaultLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return kLargestBlock;
+    }
+    const std::uint64_t half =
+        static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(pageSize);
+    return std::min(half, kLargestBlock);
+}
+
+std::uint64_t CurrentLimit(Registry& r) {
+    if (r.limit == 0) {
+        r.limit = DefaultLimit();
+    }
+    return r.limit;
+}
+
+HGLOBAL MakeHandle(std::size_t index, std::uintptr_t generation) {
+    const std::uintptr_t value =
+        ((generation & kGenerationMask) << kIndexBits) | ((index + 1) & kIndexMask);
+    return reinterpret_cast<HGLOBAL>(value);
+}
+
+// The live slot a handle names, or null for a null, stale, freed or foreign
+// handle.
+Slot* Lookup(Registry& r, HGLOBAL mem) {
+    const auto value = reinterpret_cast<std::uintptr_t>(mem);
+    const std::uintptr_t indexPlusOne = value & kIndexMask;
+    if (indexPlusOne == 0 || indexPlusOne > r.slots.size()) {
+        return nullptr;
+    }
+    Slot& slot = r.slots[indexPlusOne - 1];
+    if (!slot.live || slot.generation != (value >> kIndexBits)) {
+        return nullptr;
+    }
+    return &slot;
+}
+
+std::uintptr_t Key(const std::uint8_t* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (bytes > CurrentLimit(r)) {
+        return nullptr;
+    }
+
+    // Reserve the bookkeeping first so that nothing can fail once the
+    // memory is had.
+    std::size_t index = 0;
+    bool newSlot = r.freeSlots.empty();
+    try {
+        if (newSlot) {
+            if (r.slots.size() >= kIndexMask - 1) {
+                return nullptr;
+            }
+            r.slots.emplace_back();
+            index = r.slots.size() - 1;
+        } else {
+            index = r.freeSlots.back();
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+
+    // calloc leaves fresh pages untouched, so a large zeroed block costs no
+    // memory until it is written.
+    const std::size_t capacity = std::max<std::size_t>(bytes, 1);
+    void* data = (flags & GMEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity);
+    if (data == nullptr) {
+        if (newSlot) {
+            r.slots.pop_back();
+        }
+        return nullptr;
+    }
+    auto* start = static_cast<std::uint8_t*>(data);
+    try {
+        r.byStart.emplace(Key(start), index);
+    } catch (const std::bad_alloc&) {
+        std::free(data);
+        if (newSlot) {
+            r.slots.pop_back();
+        }
+        return nullptr;
+    }
+    if (!newSlot) {
+        r.freeSlots.pop_back();
+    }
+
+    Slot& slot = r.slots[index];
+    slot.data = start;
+    slot.size = bytes;
+    slot.capacity = capacity;
+    slot.locks = 0;
+    slot.live = true;
+    return MakeHandle(index, slot.generation);
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    Slot* slot = Lookup(r, mem);
+    if (slot == nullptr || bytes > CurrentLimit(r)) {
+        return nullptr;
+    }
+    const std::size_t oldSize = slot->size;
+
+    if (bytes <= slot->capacity && (slot->locks > 0 || bytes == oldSize)) {
+        // A locked block must stay where it is: it changes size only within
+        // the bytes it already owns.
+    } else if (slot->locks > 0) {
+        return nullptr;
+    } else {
+        const std::size_t capacity = std::max<std::size_t>(bytes, 1);
+        void* moved = std::realloc(slot->data, capacity);
+        if (moved == nullptr) {
+            return nullptr;  // the old block is still intact
+        }
+        auto* start = static_cast<std::uint8_t*>(moved);
+        if (start != slot->data) {
+            // Re-keying reuses the map node: no allocation that could fail
+            // after the memory has already moved.
+            auto node = r.byStart.extract(Key(slot->data));
+            node.key() = Key(start);
+            r.byStart.insert(std::move(node));
+        }
+        slot->data = start;
+        slot->capacity = capacity;
+    }
+    if ((flags & GMEM_ZEROINIT) && bytes > oldSize) {
+        std::memset(slot->data + oldSize, 0, bytes - oldSize);
+    }
+    slot->size = bytes;
+    return mem;
+}
+
+void* GlobalLock(HGLOBAL mem) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    Slot* slot = Lookup(r, mem);
+    if (slot == nullptr || slot->locks == std::numeric_limits<std::uint32_t>::max()) {
+        return nullptr;
+    }
+    ++slot->locks;
+    return slot->data;
+}
+
+// Nonzero while the block is still locked after this call.
+BOOL GlobalUnlock(HGLOBAL mem) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    Slot* slot = Lookup(r, mem);
+    if (slot == nullptr || slot->locks == 0) {
+        return FALSE;
+    }
+    --slot->locks;
+    return slot->locks > 0 ? TRUE : FALSE;
+}
+
+DWORD GlobalSize(HGLOBAL mem) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const Slot* slot = Lookup(r, mem);
+    return slot == nullptr ? 0 : static_cast<DWORD>(slot->size);
+}
+
+// Frees a block even while it is locked, as the classic call does.
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    Slot* slot = Lookup(r, mem);
+    if (slot == nullptr) {
+        return mem;
+    }
+    // Keep the slot index for reuse; when that bookkeeping cannot grow the
+    // slot is simply retired.
+    try {
+        r.freeSlots.push_back(static_cast<std::size_t>(slot - r.slots.data()));
+    } catch (const std::bad_alloc&) {
+    }
+    r.byStart.erase(Key(slot->data));
+    std::free(slot->data);
+    slot->data = nullptr;
+    slot->size = 0;
+    slot->capacity = 0;
+    slot->locks = 0;
+    slot->live = false;
+    slot->generation = (slot->generation + 1) & kGenerationMask;
+    if (slot->generation == 0) {
+        slot->generation = 1;
+    }
+    return nullptr;
+}
+
+namespace kernel {
+
+bool FindBlock(const void* address, BlockExtent* out) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    auto it = r.byStart.upper_bound(a);
+    if (it == r.byStart.begin()) {
+        return false;
+    }
+    --it;
+    const Slot& slot = r.slots[it->second];
+    if (a - it->first >= slot.size) {
+        return false;
+    }
+    if (out != nullptr) {
+        out->start = slot.data;
+        out->size = slot.size;
+    }
+    return true;
+}
+
+void SetMemoryLimit(std::uint64_t bytes) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const std::uint64_t fallback = DefaultLimit();
+    r.limit = bytes == 0 ? fallback : std::min(bytes, fallback);
+}
+
+}  // namespace kernel
