@@ -48,8 +48,8 @@ HFILE Adopt(int fd) {
         return HFILE_ERROR;
     }
     struct stat st {};
-    const bool usable = fd <= kMaxDescriptor && fstat(fd, &st) == 0 &&
-                        (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode));
+    const bool usable =
+        fd <= kMaxDescriptor && fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode));
     const int flags = usable ? fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
         close(fd);
@@ -92,8 +92,8 @@ HFILE _lcreat(LPCSTR path, SHORT attribute) {
     }
     // Attribute bit 0 is read-only; hidden and system have no meaning here.
     const mode_t permissions = (attribute & 0x0001) ? 0444 : 0666;
-    return Adopt(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                      permissions));
+    return Adopt(
+        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, permissions));
 }
 
 // Reads until `count` bytes or the end of the file. The count is 16 bits, so

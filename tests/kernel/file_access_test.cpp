@@ -25,9 +25,10 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
 }
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string templ = (std::filesystem::temp_directory_path() / "kernel-files-XXXXXX").string();
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "kernel-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         dir_ = templ;
     }

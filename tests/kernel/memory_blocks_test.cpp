@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/win16.h"
@@ -57,7 +58,7 @@ std::uint64_t ResidentBytes() {
 }
 
 class MemoryBlocks : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { kernel::SetMemoryLimit(0); }
 };
 
@@ -94,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AllocSizes,
                          ::testing::Values(AllocCase{0, kMoveable}, AllocCase{0, kZeroed},
                                            AllocCase{1, kMoveable}, AllocCase{3, kZeroed},
                                            AllocCase{14, kMoveable}, AllocCase{8193, kZeroed},
-                                           AllocCase{65537, kMoveable},
-                                           AllocCase{65537, kZeroed}));
+                                           AllocCase{65537, kMoveable}, AllocCase{65537, kZeroed}),
+                         [](const ::testing::TestParamInfo<AllocCase>& info) {
+                             return std::to_string(info.param.size) +
+                                    ((info.param.flags & GMEM_ZEROINIT) ? "_zeroed" : "_plain");
+                         });
 
 TEST_F(MemoryBlocks, ZeroInitClearsReusedMemory) {
     // Freshly mapped memory is zero anyway; reused memory is not.
@@ -171,7 +175,9 @@ TEST_F(MemoryBlocks, LoweredLimitRefusesAllocAndReAllocLeavingOldBlock) {
     GlobalUnlock(mem);
 
     kernel::SetMemoryLimit(4096);
-    EXPECT_NE(GlobalAlloc(kMoveable, 4096), nullptr) << "the limit itself may be had";
+    HGLOBAL atLimit = GlobalAlloc(kMoveable, 4096);
+    EXPECT_NE(atLimit, nullptr) << "the limit itself may be had";
+    GlobalFree(atLimit);
     EXPECT_EQ(GlobalAlloc(kMoveable, 4097), nullptr);
     EXPECT_EQ(GlobalReAlloc(mem, 4097, kMoveable), nullptr);
     EXPECT_EQ(GlobalSize(mem), 1000u);
@@ -225,7 +231,11 @@ TEST_P(Resize, KeepsContentsUpToTheSmallerSize) {
 INSTANTIATE_TEST_SUITE_P(GrowAndShrink, Resize,
                          ::testing::Values(ResizeCase{100, 300000}, ResizeCase{300000, 100},
                                            ResizeCase{8192, 8193}, ResizeCase{16, 0},
-                                           ResizeCase{0, 16}, ResizeCase{77, 77}));
+                                           ResizeCase{0, 16}, ResizeCase{77, 77}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& info) {
+                             return std::to_string(info.param.from) + "_to_" +
+                                    std::to_string(info.param.to);
+                         });
 
 TEST_F(MemoryBlocks, ReAllocWithZeroInitClearsTheNewTail) {
     HGLOBAL mem = GlobalAlloc(kMoveable, 10);
@@ -328,8 +338,8 @@ TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
         std::ptrdiff_t offset;
         bool inside;
     };
-    for (Probe probe : {Probe{0, true}, Probe{kSize / 2, true}, Probe{kSize - 1, true},
-                        Probe{kSize, false}}) {
+    for (Probe probe :
+         {Probe{0, true}, Probe{kSize / 2, true}, Probe{kSize - 1, true}, Probe{kSize, false}}) {
         kernel::BlockExtent extent{nullptr, 0};
         const bool found = kernel::FindBlock(p + probe.offset, &extent);
         EXPECT_EQ(found, probe.inside) << probe.offset;
@@ -339,9 +349,8 @@ TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
         }
     }
     kernel::BlockExtent extent{};
-    EXPECT_FALSE(kernel::FindBlock(reinterpret_cast<const void*>(
-                                       reinterpret_cast<std::uintptr_t>(p) - 1),
-                                   &extent));
+    EXPECT_FALSE(kernel::FindBlock(
+        reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) - 1), &extent));
     EXPECT_FALSE(kernel::FindBlock(nullptr, &extent));
 
     GlobalFree(mem);
