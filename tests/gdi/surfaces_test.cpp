@@ -1,0 +1,148 @@
+// Window surfaces: clipping of their contexts, scrolling, resizing, export.
+#include "platform/gdi/display.h"
+#include "platform/gdi/surface.h"
+#include "platform/win16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface = gdi::CreateSurface(12, 10);
+        ASSERT_NE(surface, nullptr);
+        whole = gdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr, 0);
+        ASSERT_NE(whole, nullptr);
+    }
+    void TearDown() override {
+        gdi::ReleaseSurfaceDC(whole);
+        gdi::DestroySurface(surface);
+        gdi::SetDisplayBitsPerPixel(24);
+    }
+    void Paint(HDC dc, RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    COLORREF At(SHORT x, SHORT y) { return GetPixel(whole, x, y); }
+    gdi::Surface* surface = nullptr;
+    HDC whole = nullptr;
+};
+
+TEST_F(SurfaceTest, NewSurfacesAreWhite) {
+    EXPECT_EQ(gdi::SurfaceWidth(surface), 12);
+    EXPECT_EQ(gdi::SurfaceHeight(surface), 10);
+    EXPECT_EQ(At(0, 0), kWhite);
+    EXPECT_EQ(At(11, 9), kWhite);
+    EXPECT_EQ(gdi::CreateSurface(0, 5), nullptr);
+    EXPECT_EQ(gdi::CreateSurface(5, -1), nullptr);
+}
+
+TEST_F(SurfaceTest, ContextOriginAndClipRectangles) {
+    // Context (0, 0) is surface (2, 1); clip to two rectangles of context
+    // coordinates, one of them partly off the surface.
+    const RECT clip[] = {{0, 0, 2, 2}, {8, 7, 20, 20}};
+    HDC dc = gdi::CreateSurfaceDC(surface, POINT{2, 1}, clip, 2);
+    ASSERT_NE(dc, nullptr);
+    Paint(dc, RECT{-10, -10, 100, 100}, kBlack);
+    for (SHORT y = 0; y < 10; ++y) {
+        for (SHORT x = 0; x < 12; ++x) {
+            bool inFirst = x >= 2 && x < 4 && y >= 1 && y < 3;
+            bool inSecond = x >= 10 && y >= 8;
+            EXPECT_EQ(At(x, y), inFirst || inSecond ? kBlack : kWhite) << x << "," << y;
+        }
+    }
+    // The same clip applies to every drawing call.
+    SetPixel(dc, 5, 5, kBlack);
+    EXPECT_EQ(At(7, 6), kWhite);
+    EXPECT_EQ(GetPixel(dc, 0, 0), kBlack);
+    EXPECT_EQ(GetPixel(dc, 5, 5), CLR_INVALID);
+    gdi::ReleaseSurfaceDC(dc);
+}
+
+TEST_F(SurfaceTest, ClipWhollyOutsideDrawsNothing) {
+    const RECT clip[] = {{50, 50, 60, 60}};
+    HDC dc = gdi::CreateSurfaceDC(surface, POINT{0, 0}, clip, 1);
+    ASSERT_NE(dc, nullptr);
+    Paint(dc, RECT{0, 0, 12, 10}, kBlack);
+    Rectangle(dc, 0, 0, 12, 10);
+    EXPECT_EQ(At(0, 0), kWhite);
+    EXPECT_EQ(At(5, 5), kWhite);
+    EXPECT_EQ(DeleteDC(dc), TRUE);
+}
+
+TEST_F(SurfaceTest, ScrollMovesPixelsInsideTheArea) {
+    SetPixel(whole, 3, 3, kBlack);
+    SetPixel(whole, 0, 5, kBlack);
+    SetPixel(whole, 10, 3, kBlack);  // outside the area
+    gdi::ScrollSurface(surface, RECT{0, 0, 8, 10}, 2, -1);
+    EXPECT_EQ(At(5, 2), kBlack);
+    EXPECT_EQ(At(3, 3), kWhite);  // covered by the white pixel from (1, 4)
+    EXPECT_EQ(At(2, 4), kBlack);
+    EXPECT_EQ(At(0, 5), kBlack);  // uncovered pixels keep their values
+    EXPECT_EQ(At(10, 3), kBlack);
+    EXPECT_EQ(At(12 - 1, 2), kWhite);
+    // Moves wholly out of the area change nothing; areas off the surface are cut.
+    gdi::ScrollSurface(surface, RECT{0, 0, 8, 10}, 9, 0);
+    EXPECT_EQ(At(5, 2), kBlack);
+    gdi::ScrollSurface(surface, RECT{-100, -100, 100, 100}, 0, 4);
+    EXPECT_EQ(At(5, 6), kBlack);
+    EXPECT_EQ(At(10, 7), kBlack);
+}
+
+TEST_F(SurfaceTest, ResizeKeepsTheSharedArea) {
+    SetPixel(whole, 1, 1, kBlack);
+    SetPixel(whole, 11, 9, kBlack);
+    ASSERT_TRUE(gdi::ResizeSurface(surface, 20, 5));
+    EXPECT_EQ(gdi::SurfaceWidth(surface), 20);
+    EXPECT_EQ(gdi::SurfaceHeight(surface), 5);
+    EXPECT_EQ(At(1, 1), kBlack);  // an existing context sees the new pixels
+    EXPECT_EQ(At(15, 4), kWhite);
+    EXPECT_EQ(At(11, 9), CLR_INVALID);
+    EXPECT_FALSE(gdi::ResizeSurface(surface, 0, 5));
+    EXPECT_EQ(gdi::SurfaceWidth(surface), 20);
+}
+
+TEST_F(SurfaceTest, ExportAsArgb) {
+    SetPixel(whole, 2, 1, RGB(10, 20, 30));
+    std::ptrdiff_t stride = 0;
+    const std::uint32_t* direct = gdi::SurfaceArgbPixels(surface, &stride);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct[stride / 4 + 2], 0xFF0A141Eu);
+    EXPECT_EQ(direct[0], 0xFFFFFFFFu);
+    // Area partly off the surface: out[0] is area's top-left pixel.
+    std::vector<std::uint32_t> out(4 * 3, 0);
+    gdi::SurfaceToArgb(surface, RECT{-1, 0, 3, 3}, out.data(), 4);
+    EXPECT_EQ(out[0], 0u);  // off the surface: untouched
+    EXPECT_EQ(out[1], 0xFFFFFFFFu);
+    EXPECT_EQ(out[4 + 3], 0xFF0A141Eu);
+}
+
+TEST(SurfaceFormats, PaletteDisplaysExportThroughThePalette) {
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(4));
+    gdi::Surface* s = gdi::CreateSurface(3, 1);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(gdi::SurfaceArgbPixels(s, nullptr), nullptr);
+    HDC dc = gdi::CreateSurfaceDC(s, POINT{0, 0}, nullptr, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 4);
+    SetPixel(dc, 1, 0, RGB(250, 0, 0));
+    std::uint32_t out[3] = {};
+    gdi::SurfaceToArgb(s, RECT{0, 0, 3, 1}, out, 3);
+    EXPECT_EQ(out[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out[1], 0xFFFF0000u);
+    // A context outliving its surface draws nothing.
+    gdi::DestroySurface(s);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc, 0, 0, 0), CLR_INVALID);
+    EXPECT_EQ(DeleteDC(dc), TRUE);
+    gdi::SetDisplayBitsPerPixel(24);
+}
+
+}  // namespace
