@@ -451,9 +451,10 @@ TEST(DibSourceTest, TrustsHeaderAndRowsOutsideBlocks) {
     ASSERT_TRUE(s.Open(reinterpret_cast<const BITMAPINFO*>(b.data()), b.data() + 40, DIB_RGB_COLORS));
     EXPECT_EQ(Pixels(s), (std::vector<std::uint32_t>{0x030201, 0x060504}));
     // Trusted RLE needs biSizeImage to know where the data ends.
-    Bytes r = Header({.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8});
+    Bytes r = Header({.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 1});
+    AppendQuads(&r, {kRed});
     Append(&r, {2, 0, 0, 1});
-    EXPECT_FALSE(s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 40 + 1024,
+    EXPECT_FALSE(s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 44,
                         DIB_RGB_COLORS));
 }
 
