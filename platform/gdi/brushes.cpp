@@ -13,7 +13,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 }
 
 SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = FindDC(dc);
     BrushObject b;
     if (!c || !r || !ResolveBrush(brush, &b)) return 0;
     if (b.hollow || !c->target) return 1;

@@ -6,7 +6,7 @@
 using namespace gdi;
 
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = FindDC(dc);
     if (!c) return CLR_INVALID;
     std::int32_t tx = std::int32_t{x} + c->origin.x;
     std::int32_t ty = std::int32_t{y} + c->origin.y;
@@ -16,7 +16,7 @@ COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
 }
 
 COLORREF SetPixel(HDC dc, SHORT x, SHORT y, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = FindDC(dc);
     if (!c) return CLR_INVALID;
     std::int32_t tx = std::int32_t{x} + c->origin.x;
     std::int32_t ty = std::int32_t{y} + c->origin.y;
@@ -28,7 +28,7 @@ COLORREF SetPixel(HDC dc, SHORT x, SHORT y, COLORREF colour) {
 }
 
 BOOL Rectangle(HDC dc, SHORT left, SHORT top, SHORT right, SHORT bottom) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = FindDC(dc);
     if (!c) return FALSE;
     std::int32_t l = left, t = top, r = right, b = bottom;
     if (r < l) std::swap(l, r);

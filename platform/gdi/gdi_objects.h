@@ -37,26 +37,86 @@ struct ContextObject {
     Surface* surface = nullptr;
 };
 
-HandleTable<BitmapObject>& BitmapTable();
-HandleTable<BrushObject>& BrushTable();
-HandleTable<PenObject>& PenTable();
-HandleTable<ContextObject>& ContextTable();
+namespace detail {
+// The tables are constant-initialised, so they are ready before any call.
+constinit inline HandleTable<BitmapObject> bitmapTable{ObjectKind::Bitmap};
+constinit inline HandleTable<BrushObject> brushTable{ObjectKind::Brush};
+constinit inline HandleTable<PenObject> penTable{ObjectKind::Pen};
+constinit inline HandleTable<ContextObject> contextTable{ObjectKind::Context};
+
+// Colours of the stock brushes and pens, by GetStockObject index.
+inline constexpr int kStockCount = NULL_PEN + 1;
+inline constexpr COLORREF kStockColour[kStockCount] = {
+    0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, 0, 0xFFFFFF, 0x000000, 0,
+};
+// Class background brushes are system colour indexes + 1 cast to a brush.
+inline constexpr std::uintptr_t kLastSysColorBrush = 32;
+
+ContextObject* ScreenObject();
+BitmapObject* DefaultBitmapObject();
+}  // namespace detail
+
+inline HandleTable<BitmapObject>& BitmapTable() { return detail::bitmapTable; }
+inline HandleTable<BrushObject>& BrushTable() { return detail::brushTable; }
+inline HandleTable<PenObject>& PenTable() { return detail::penTable; }
+inline HandleTable<ContextObject>& ContextTable() { return detail::contextTable; }
 
 inline bool SplitHandle(const void* handle, HandleParts* out) {
     return SplitHandleValue(reinterpret_cast<std::uintptr_t>(handle), out);
 }
 
 // Null for anything but a live bitmap (the stock default bitmap included).
-BitmapObject* FindBitmapObject(const void* handle);
+inline BitmapObject* FindBitmapObject(const void* handle) {
+    HandleParts parts;
+    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap) return nullptr;
+    if (parts.stock) {
+        return (parts.index == 0 && parts.generation == 0) ? detail::DefaultBitmapObject()
+                                                           : nullptr;
+    }
+    return detail::bitmapTable.Find(parts);
+}
 bool IsDefaultBitmap(const void* handle);
 HBITMAP DefaultBitmap();
+
 // Null for anything but a live context (the screen context included).
-ContextObject* FindContextObject(HDC dc);
+inline ContextObject* FindContextObject(HDC dc) {
+    HandleParts parts;
+    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context) return nullptr;
+    if (parts.stock) {
+        return (parts.index == 0 && parts.generation == 0) ? detail::ScreenObject() : nullptr;
+    }
+    return detail::contextTable.Find(parts);
+}
+inline DeviceContext* FindDC(HDC dc) {
+    ContextObject* c = FindContextObject(dc);
+    return c ? &c->dc : nullptr;
+}
 HDC ScreenContext();
 
 // The brush or pen a handle stands for (stock ones included; a brush value
 // may also be a system colour index + 1). False for a stale or foreign one.
-bool ResolveBrush(HBRUSH brush, BrushObject* out);
+inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
+    std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
+    if (value >= 1 && value <= detail::kLastSysColorBrush) {
+        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
+        out->hollow = false;
+        return true;
+    }
+    HandleParts parts;
+    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush) return false;
+    if (parts.stock) {
+        if (parts.generation != 0 || parts.index > static_cast<std::uint32_t>(NULL_BRUSH)) {
+            return false;
+        }
+        out->colour = detail::kStockColour[parts.index];
+        out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
+        return true;
+    }
+    const BrushObject* b = detail::brushTable.Find(parts);
+    if (!b) return false;
+    *out = *b;
+    return true;
+}
 bool ResolvePen(HGDIOBJ pen, PenObject* out);
 
 // The context's selected pen and brush, falling back to the defaults when a

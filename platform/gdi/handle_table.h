@@ -84,15 +84,16 @@ public:
     }
 
     // The object is reset to its default state; the slot's next handle has a
-    // new generation.
-    void Release(const HandleParts& parts) {
-        if (!Find(parts)) return;
+    // new generation. False, changing nothing, for a handle not live here.
+    bool Release(const HandleParts& parts) {
+        if (!Find(parts)) return false;
         Slot& s = SlotAt(parts.index);
         s.object = T{};
         s.live = false;
         s.generation = (s.generation + 1u) & handle_bits::kGenerationMask;
         s.nextFree = freeHead_;
         freeHead_ = parts.index;
+        return true;
     }
 
     // Calls fn(T&) for every live object.

@@ -11,16 +11,12 @@ namespace gdi {
 
 namespace {
 
-HandleTable<BitmapObject> bitmaps{ObjectKind::Bitmap};
-HandleTable<BrushObject> brushes{ObjectKind::Brush};
-HandleTable<PenObject> pens{ObjectKind::Pen};
-HandleTable<ContextObject> contexts{ObjectKind::Context};
+HandleTable<BitmapObject>& bitmaps = detail::bitmapTable;
+HandleTable<BrushObject>& brushes = detail::brushTable;
+HandleTable<PenObject>& pens = detail::penTable;
 
-// Stock values: indexes as GetStockObject takes them.
-constexpr int kStockCount = NULL_PEN + 1;
-constexpr COLORREF kStockColour[kStockCount] = {
-    0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, 0, 0xFFFFFF, 0x000000, 0,
-};
+using detail::kStockColour;
+using detail::kStockCount;
 
 // The default bitmap of every memory context. It may sit in any number of
 // contexts at once, so its one pixel is shared scratch.
@@ -34,20 +30,28 @@ std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
     return MakeHandleValue(kind, true, index, 0);
 }
 
-bool IsStockBrushIndex(std::uint32_t i) { return i <= static_cast<std::uint32_t>(NULL_BRUSH); }
 bool IsStockPenIndex(std::uint32_t i) {
     return i >= static_cast<std::uint32_t>(WHITE_PEN) && i <= static_cast<std::uint32_t>(NULL_PEN);
 }
 
-// Class background brushes are system colour indexes + 1 cast to a brush.
-constexpr std::uintptr_t kLastSysColorBrush = 32;
-
 }  // namespace
 
-HandleTable<BitmapObject>& BitmapTable() { return bitmaps; }
-HandleTable<BrushObject>& BrushTable() { return brushes; }
-HandleTable<PenObject>& PenTable() { return pens; }
-HandleTable<ContextObject>& ContextTable() { return contexts; }
+namespace detail {
+
+BitmapObject* DefaultBitmapObject() { return &defaultBitmap; }
+
+ContextObject* ScreenObject() {
+    if (!screenReady) {
+        ResetContextState(&screen.dc);
+        screenReady = true;
+    }
+    // The screen follows the display format; it has no pixels to draw on.
+    screen.dc.format = DisplayFormat();
+    screen.dc.target = nullptr;
+    return &screen;
+}
+
+}  // namespace detail
 
 HBITMAP DefaultBitmap() {
     return reinterpret_cast<HBITMAP>(StockValue(ObjectKind::Bitmap, 0));
@@ -57,54 +61,7 @@ bool IsDefaultBitmap(const void* handle) {
     return reinterpret_cast<std::uintptr_t>(handle) == StockValue(ObjectKind::Bitmap, 0);
 }
 
-BitmapObject* FindBitmapObject(const void* handle) {
-    HandleParts parts;
-    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap) return nullptr;
-    if (parts.stock) {
-        return (parts.index == 0 && parts.generation == 0) ? &defaultBitmap : nullptr;
-    }
-    return bitmaps.Find(parts);
-}
-
 HDC ScreenContext() { return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0)); }
-
-ContextObject* FindContextObject(HDC dc) {
-    HandleParts parts;
-    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context) return nullptr;
-    if (parts.stock) {
-        if (parts.index != 0 || parts.generation != 0) return nullptr;
-        if (!screenReady) {
-            ResetContextState(&screen.dc);
-            screenReady = true;
-        }
-        // The screen follows the display format; it has no pixels to draw on.
-        screen.dc.format = DisplayFormat();
-        screen.dc.target = nullptr;
-        return &screen;
-    }
-    return contexts.Find(parts);
-}
-
-bool ResolveBrush(HBRUSH brush, BrushObject* out) {
-    std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= kLastSysColorBrush) {
-        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
-        out->hollow = false;
-        return true;
-    }
-    HandleParts parts;
-    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush) return false;
-    if (parts.stock) {
-        if (parts.generation != 0 || !IsStockBrushIndex(parts.index)) return false;
-        out->colour = kStockColour[parts.index];
-        out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
-        return true;
-    }
-    const BrushObject* b = brushes.Find(parts);
-    if (!b) return false;
-    *out = *b;
-    return true;
-}
 
 bool ResolvePen(HGDIOBJ pen, PenObject* out) {
     HandleParts parts;
@@ -223,13 +180,9 @@ BOOL DeleteObject(HGDIOBJ object) {
     }
     switch (parts.kind) {
         case ObjectKind::Brush:
-            if (!brushes.Find(parts)) return FALSE;
-            brushes.Release(parts);
-            return TRUE;
+            return brushes.Release(parts) ? TRUE : FALSE;
         case ObjectKind::Pen:
-            if (!pens.Find(parts)) return FALSE;
-            pens.Release(parts);
-            return TRUE;
+            return pens.Release(parts) ? TRUE : FALSE;
         case ObjectKind::Bitmap: {
             BitmapObject* b = bitmaps.Find(parts);
             if (!b || b->selectedIn) return FALSE;

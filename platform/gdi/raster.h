@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi_objects.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace gdi {
 
@@ -15,11 +16,36 @@ bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top,
                   std::int32_t right, std::int32_t bottom, RECT* out);
 
 // True when target pixel (x, y) lies inside the target and its clip.
-bool TargetPixelVisible(const DeviceContext& dc, std::int32_t x, std::int32_t y);
+inline bool TargetPixelVisible(const DeviceContext& dc, std::int32_t x, std::int32_t y) {
+    if (!dc.target || x < 0 || y < 0 || x >= dc.target->width || y >= dc.target->height) {
+        return false;
+    }
+    if (dc.clip.empty()) return true;
+    for (const RECT& c : dc.clip) {
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+    }
+    return false;
+}
 
 // One pixel of a buffer as the format stores it, and back.
-std::uint32_t ReadStored(const PixelBuffer& buf, int x, int y);
-void WriteStored(const PixelBuffer& buf, int x, int y, std::uint32_t value);
+inline std::uint32_t ReadStored(const PixelBuffer& buf, int x, int y) {
+    const std::uint8_t* row = buf.Row(y);
+    if (IsWide(buf.format)) {
+        std::uint32_t v;
+        std::memcpy(&v, row + static_cast<std::size_t>(x) * 4u, 4);
+        return v;
+    }
+    return row[x];
+}
+
+inline void WriteStored(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
+    std::uint8_t* row = buf.Row(y);
+    if (IsWide(buf.format)) {
+        std::memcpy(row + static_cast<std::size_t>(x) * 4u, &value, 4);
+    } else {
+        row[x] = static_cast<std::uint8_t>(value);
+    }
+}
 
 // Fills a rectangle of target coordinates, clipped, with one stored value.
 void FillStored(const DeviceContext& dc, const RECT& target, std::uint32_t value);
@@ -29,9 +55,26 @@ void FillStored(const DeviceContext& dc, const RECT& target, std::uint32_t value
 // dither bit of each pixel.
 void FillBrush(const DeviceContext& dc, const RECT& target, COLORREF colour);
 
+// The classic 8 x 8 ordered (Bayer) thresholds.
+inline constexpr std::uint8_t kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
 // 0 to 64: how many of the 64 cells of the 8 x 8 pattern are white.
-std::uint32_t DitherLevel(COLORREF colour);
+// Brightness 0 to 25500 (weights 30/59/11) spread over 65 levels, so that only
+// pure black gives level 0 and only (near) white gives all 64.
+inline std::uint32_t DitherLevel(COLORREF colour) {
+    std::uint32_t lum = GetRValue(colour) * 30u + GetGValue(colour) * 59u +
+                        GetBValue(colour) * 11u;
+    return lum * 65u / 25501u;
+}
+
 // The bit of the pattern at target pixel (x, y) for a level.
-std::uint32_t DitherBit(std::uint32_t level, int x, int y);
+inline std::uint32_t DitherBit(std::uint32_t level, int x, int y) {
+    return kBayer[static_cast<unsigned>(y) & 7u][static_cast<unsigned>(x) & 7u] < level ? 1u : 0u;
+}
 
 }  // namespace gdi

@@ -1,0 +1,59 @@
+// The per-pixel step of dithering to one bit: read a display-format pixel,
+// make a brush of it, fill one pixel of a one-bit bitmap, delete the brush.
+#include "platform/win16.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+void BM_DitherStep(benchmark::State& state) {
+    constexpr SHORT kW = 256, kH = 256;
+    HDC screen = GetDC(nullptr);
+    HDC colour = CreateCompatibleDC(screen);
+    HDC mono = CreateCompatibleDC(screen);
+    HBITMAP colourBmp = CreateBitmap(kW, kH, static_cast<UINT>(GetDeviceCaps(colour, PLANES)),
+                                     static_cast<UINT>(GetDeviceCaps(colour, BITSPIXEL)), nullptr);
+    HBITMAP monoBmp = CreateBitmap(kW, kH, 1, 1, nullptr);
+    if (!colourBmp || !monoBmp) {
+        state.SkipWithError("no bitmaps");
+        return;
+    }
+    HGDIOBJ oldColour = SelectObject(colour, colourBmp);
+    HGDIOBJ oldMono = SelectObject(mono, monoBmp);
+    // A gradient so that the pattern has work to do.
+    for (SHORT y = 0; y < kH; ++y) {
+        for (SHORT x = 0; x < kW; ++x) {
+            SetPixel(colour, x, y, RGB(static_cast<BYTE>(x), static_cast<BYTE>(y),
+                                       static_cast<BYTE>((x + y) / 2)));
+        }
+    }
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        for (SHORT y = 0; y < kH; ++y) {
+            for (SHORT x = 0; x < kW; ++x) {
+                COLORREF c = GetPixel(colour, x, y);
+                HBRUSH brush = CreateSolidBrush(c);
+                RECT r;
+                SetRect(&r, x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1));
+                FillRect(mono, &r, brush);
+                DeleteObject(brush);
+            }
+        }
+        pixels += std::int64_t{kW} * kH;
+    }
+    benchmark::DoNotOptimize(GetPixel(mono, 0, 0));
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+    SelectObject(colour, oldColour);
+    SelectObject(mono, oldMono);
+    DeleteObject(colourBmp);
+    DeleteObject(monoBmp);
+    DeleteDC(colour);
+    DeleteDC(mono);
+    ReleaseDC(nullptr, screen);
+}
+BENCHMARK(BM_DitherStep);
+
+}  // namespace
