@@ -1,0 +1,480 @@
+#include "platform/qt/qt_widgets.h"
+
+#include "platform/gdi/surface.h"
+#include "platform/user/backend.h"
+#include "platform/user/window.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QVariant>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace qtbackend {
+
+namespace {
+
+constexpr const char* kWindowProperty = "pixmend_hwnd";
+
+void Tag(QWidget* widget, HWND window) {
+    widget->setProperty(kWindowProperty,
+                        QVariant::fromValue(static_cast<qulonglong>(
+                            reinterpret_cast<std::uintptr_t>(window))));
+}
+
+}  // namespace
+
+HWND WindowOfWidget(const QObject* object, bool walk) {
+    for (const QObject* o = object; o; o = walk ? o->parent() : nullptr) {
+        const QVariant v = o->property(kWindowProperty);
+        if (v.isValid()) {
+            const auto h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v.toULongLong()));
+            return user::Lookup(h) ? h : nullptr;
+        }
+        const auto* widget = qobject_cast<const QWidget*>(o);
+        if (widget && widget->isWindow()) break;
+    }
+    return nullptr;
+}
+
+ClientArea::ClientArea(QWidget* parent, HWND window) : QWidget(parent), window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    Tag(this, window);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const user::Window* w = user::Lookup(window_);
+    const QRect all = event->rect();
+    if (!w || !w->surface) {
+        painter.fillRect(all, Qt::white);
+        return;
+    }
+    const int sw = gdi::SurfaceWidth(w->surface);
+    const int sh = gdi::SurfaceHeight(w->surface);
+    const QRect r = all & QRect(0, 0, sw, sh);
+    if (r != all) {
+        const QRegion outside = QRegion(all) - QRegion(r);
+        for (const QRect& part : outside) painter.fillRect(part, Qt::white);
+    }
+    if (r.isEmpty()) return;
+    std::ptrdiff_t stride = 0;
+    const std::uint32_t* pixels = gdi::SurfaceArgbPixels(w->surface, &stride);
+    if (pixels) {
+        const QImage image(reinterpret_cast<const uchar*>(pixels), sw, sh,
+                           static_cast<qsizetype>(stride), QImage::Format_ARGB32_Premultiplied);
+        painter.drawImage(r.topLeft(), image, r);
+        return;
+    }
+    QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return;
+    const RECT area{static_cast<SHORT>(r.left()), static_cast<SHORT>(r.top()),
+                    static_cast<SHORT>(r.right() + 1), static_cast<SHORT>(r.bottom() + 1)};
+    gdi::SurfaceToArgb(w->surface, area, reinterpret_cast<std::uint32_t*>(image.bits()),
+                       static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4));
+    painter.drawImage(r.topLeft(), image);
+}
+
+Frame::Frame(QWidget* parent, HWND window, bool border, bool dialog)
+    : QWidget(parent, parent ? Qt::WindowFlags() : (dialog ? Qt::Dialog : Qt::Window)),
+      window_(window),
+      border_(border) {
+    Tag(this, window);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Frame::paintEvent(QPaintEvent*) {
+    if (!border_) return;
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void Frame::resizeEvent(QResizeEvent*) {
+    if (isWindow()) user::OnNativeResize(window_, width(), height());
+}
+
+void Frame::moveEvent(QMoveEvent*) {
+    if (isWindow()) user::OnNativeMove(window_, x(), y());
+}
+
+void Frame::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    user::OnNativeClose(window_);
+}
+
+void Frame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) {
+        user::OnNativeActivate(window_);
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+Native* NativeOf(const user::Window& w) { return static_cast<Native*>(w.native); }
+
+QString LabelText(const std::string& text) {
+    // Static text shows '&' as the mnemonic mark in dialogs; Qt labels show
+    // it literally, so the marks are dropped ("&&" stays one '&').
+    QString out;
+    const QString in = QString::fromUtf8(text.c_str());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size()) {
+            ++i;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+QWidget* ParentWidgetOf(const user::Window& w) {
+    if (!(w.style & WS_CHILD) || !w.parent) return nullptr;
+    const user::Window* p = user::Lookup(w.parent);
+    if (!p || !p->native) return nullptr;
+    Native* n = NativeOf(*p);
+    return n->client ? static_cast<QWidget*>(n->client) : n->Outer();
+}
+
+void ConnectBar(QScrollBar* bar, HWND window, int index) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setTracking(false);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, window, index](int a) {
+        WPARAM code = SB_ENDSCROLL;
+        switch (a) {
+            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderMove:
+                if (bar->isSliderDown()) {
+                    user::OnNativeScroll(window, index, SB_THUMBTRACK, bar->sliderPosition());
+                    return;
+                }
+                // The move that follows a release: the program places the thumb.
+                bar->setSliderPosition(bar->value());
+                return;
+            default: return;
+        }
+        // The thumb moves only when the program calls SetScrollPos.
+        bar->setSliderPosition(bar->value());
+        user::OnNativeScroll(window, index, code, 0);
+        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, window, index] {
+        user::OnNativeScroll(window, index, SB_THUMBPOSITION, bar->sliderPosition());
+        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
+    });
+}
+
+bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
+    const QString text = QString::fromUtf8(w.text.c_str());
+    switch (w.kind) {
+        case user::Kind::Button:
+            switch (w.buttonKind) {
+                case user::ButtonKind::Push:
+                case user::ButtonKind::DefPush: {
+                    auto* b = new QPushButton(text, parent);
+                    b->setAutoDefault(false);
+                    b->setDefault(w.buttonKind == user::ButtonKind::DefPush);
+                    n->button = b;
+                    n->control = b;
+                    break;
+                }
+                case user::ButtonKind::Check:
+                case user::ButtonKind::AutoCheck: {
+                    auto* b = new QCheckBox(text, parent);
+                    n->button = b;
+                    n->control = b;
+                    break;
+                }
+                case user::ButtonKind::Radio:
+                case user::ButtonKind::AutoRadio: {
+                    auto* b = new QRadioButton(text, parent);
+                    b->setAutoExclusive(false);
+                    n->button = b;
+                    n->control = b;
+                    break;
+                }
+                case user::ButtonKind::Group: {
+                    auto* g = new QGroupBox(LabelText(w.text), parent);
+                    n->group = g;
+                    n->control = g;
+                    break;
+                }
+                case user::ButtonKind::OwnerDraw: {
+                    n->client = new ClientArea(parent, w.handle);
+                    n->control = n->client;
+                    break;
+                }
+            }
+            break;
+        case user::Kind::Edit: {
+            auto* e = new QLineEdit(text, parent);
+            e->setFrame((w.style & WS_BORDER) != 0);
+            const DWORD align = w.style & 3u;
+            e->setAlignment(align == ES_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
+                            : align == ES_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+            e->setFocusPolicy(Qt::ClickFocus);
+            n->edit = e;
+            n->control = e;
+            break;
+        }
+        case user::Kind::Static: {
+            auto* l = new QLabel(LabelText(w.text), parent);
+            const DWORD s = w.style & 0xFu;
+            l->setAlignment((s == SS_RIGHT    ? Qt::AlignRight
+                             : s == SS_CENTER ? Qt::AlignHCenter
+                                              : Qt::AlignLeft) |
+                            Qt::AlignTop);
+            l->setTextFormat(Qt::PlainText);
+            l->setWordWrap(s != SS_SIMPLE && w.text.find('\n') == std::string::npos);
+            n->label = l;
+            n->control = l;
+            break;
+        }
+        default: return false;
+    }
+    if (n->button) {
+        n->button->setFocusPolicy(Qt::ClickFocus);
+        if (n->button->isCheckable() || w.buttonKind == user::ButtonKind::Check ||
+            w.buttonKind == user::ButtonKind::AutoCheck) {
+            n->button->setChecked(w.check != 0);
+        }
+    }
+    Tag(n->control, w.handle);
+    return true;
+}
+
+}  // namespace
+
+bool CreateNative(user::Window& w) {
+    Native* n = new (std::nothrow) Native;
+    if (!n) return false;
+    QWidget* parent = ParentWidgetOf(w);
+    if ((w.style & WS_CHILD) && !parent) {
+        delete n;
+        return false;
+    }
+    if (w.kind != user::Kind::Normal && w.kind != user::Kind::Dialog) {
+        if (!CreateControl(w, n, parent)) {
+            delete n;
+            return false;
+        }
+    } else {
+        const bool border = (w.style & WS_CHILD) && (w.style & WS_BORDER);
+        n->frame = new Frame(parent, w.handle, border, w.kind == user::Kind::Dialog);
+        n->client = new ClientArea(n->frame, w.handle);
+        if (!parent) n->frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+        for (int i = 0; i < 2; ++i) {
+            if (!user::HasBar(w, i)) continue;
+            n->bars[i] = new QScrollBar(i == SB_HORZ ? Qt::Horizontal : Qt::Vertical, n->frame);
+            n->bars[i]->hide();
+            ConnectBar(n->bars[i], w.handle, i);
+        }
+        n->client->show();
+    }
+    n->Outer()->hide();
+    w.native = n;
+    return true;
+}
+
+void DestroyNative(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    w.native = nullptr;
+    QWidget* outer = n->Outer();
+    outer->hide();
+    outer->setProperty("pixmend_hwnd", QVariant());
+    if (n->client) n->client->setProperty("pixmend_hwnd", QVariant());
+    if (!(w.style & WS_CHILD)) outer->setParent(nullptr);
+    outer->deleteLater();
+    delete n;
+}
+
+void ApplyGeometry(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    QWidget* outer = n->Outer();
+    outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
+    if (!n->frame) return;
+    if (n->menuBar) n->menuBar->setGeometry(0, 0, std::max(w.width, 0), w.clientY);
+    n->client->setGeometry(w.clientX, w.clientY, w.clientWidth, w.clientHeight);
+    const int ext = ScrollBarExtent();
+    if (n->bars[SB_VERT]) {
+        n->bars[SB_VERT]->setGeometry(w.clientX + w.clientWidth, w.clientY, ext, w.clientHeight);
+        n->bars[SB_VERT]->setVisible(w.barShown[SB_VERT]);
+    }
+    if (n->bars[SB_HORZ]) {
+        n->bars[SB_HORZ]->setGeometry(w.clientX, w.clientY + w.clientHeight, w.clientWidth, ext);
+        n->bars[SB_HORZ]->setVisible(w.barShown[SB_HORZ]);
+    }
+}
+
+void ApplyVisible(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (n) n->Outer()->setVisible(w.visible);
+}
+
+void ApplyEnabled(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    if (!n->frame || !n->frame->isWindow()) {
+        n->Outer()->setEnabled(w.enabled);
+        return;
+    }
+    // Disabling a Qt window would disable the windows parented to it (message
+    // boxes, dialogs); only its own contents are disabled.
+    for (QObject* child : n->frame->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow()) widget->setEnabled(w.enabled);
+    }
+}
+
+void ApplyText(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    const QString text = QString::fromUtf8(w.text.c_str());
+    if (n->frame) {
+        if (n->frame->isWindow()) n->frame->setWindowTitle(text);
+    } else if (n->button) {
+        n->button->setText(text);
+    } else if (n->edit) {
+        n->edit->setText(text);
+    } else if (n->label) {
+        n->label->setText(LabelText(w.text));
+    } else if (n->group) {
+        n->group->setTitle(LabelText(w.text));
+    }
+}
+
+void ApplyScrollBar(user::Window& w, int bar) {
+    Native* n = NativeOf(w);
+    if (!n || bar < 0 || bar > 1 || !n->bars[bar]) return;
+    QScrollBar* b = n->bars[bar];
+    const QSignalBlocker block(b);
+    b->setRange(w.bars[bar].min, std::max(w.bars[bar].min, w.bars[bar].max));
+    if (!b->isSliderDown()) {
+        b->setValue(w.bars[bar].pos);
+        b->setSliderPosition(w.bars[bar].pos);
+    }
+    b->setVisible(w.barShown[bar]);
+}
+
+void ApplyMinimumSize(user::Window& w, int width, int height) {
+    Native* n = NativeOf(w);
+    if (n && n->frame && n->frame->isWindow()) {
+        n->frame->setMinimumSize(std::max(width, 0), std::max(height, 0));
+    }
+}
+
+void UpdateClient(user::Window& w, const RECT& r) {
+    Native* n = NativeOf(w);
+    if (!n || !n->client) return;
+    n->client->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+}
+
+void FocusNative(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    QWidget* target = n->control ? n->control : n->client;
+    if (target) target->setFocus(Qt::OtherFocusReason);
+}
+
+void Activate(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n || !n->frame || !n->frame->isWindow() || !n->frame->isVisible()) return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) n->frame->raise();
+    n->frame->activateWindow();
+}
+
+POINT ClientOrigin(const user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n) return POINT{0, 0};
+    QWidget* target = n->client ? static_cast<QWidget*>(n->client) : n->Outer();
+    const QPoint p = target->mapToGlobal(QPoint(0, 0));
+    return POINT{static_cast<SHORT>(p.x()), static_cast<SHORT>(p.y())};
+}
+
+void ApplyCheck(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (!n || !n->button) return;
+    const QSignalBlocker block(n->button);
+    n->button->setCheckable(true);
+    n->button->setChecked(w.check != 0);
+}
+
+void ApplyPressed(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (n && n->button) n->button->setDown(w.pressed);
+}
+
+void ApplyDefault(user::Window& w, bool isDefault) {
+    Native* n = NativeOf(w);
+    if (!n) return;
+    if (auto* b = qobject_cast<QPushButton*>(n->button)) b->setDefault(isDefault);
+}
+
+namespace {
+
+void ReadBack(user::Window& w, const QLineEdit* e) {
+    const QByteArray bytes = e->text().toUtf8();
+    w.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+void EditInsert(user::Window& w, const std::string& text) {
+    Native* n = NativeOf(w);
+    if (!n || !n->edit) return;
+    n->edit->insert(QString::fromUtf8(text.c_str()));
+    ReadBack(w, n->edit);
+}
+
+void EditKey(user::Window& w, WORD virtualKey, bool shift) {
+    Native* n = NativeOf(w);
+    if (!n || !n->edit) return;
+    QLineEdit* e = n->edit;
+    switch (virtualKey) {
+        case VK_BACK: e->backspace(); break;
+        case VK_DELETE: e->del(); break;
+        case VK_LEFT: e->cursorBackward(shift, 1); break;
+        case VK_RIGHT: e->cursorForward(shift, 1); break;
+        case VK_HOME: e->home(shift); break;
+        case VK_END: e->end(shift); break;
+        default: break;
+    }
+    ReadBack(w, e);
+}
+
+void EditSelectAll(user::Window& w) {
+    Native* n = NativeOf(w);
+    if (n && n->edit) n->edit->selectAll();
+}
+
+void EditClick(user::Window& w, int x, int y) {
+    Native* n = NativeOf(w);
+    if (n && n->edit) n->edit->setCursorPosition(n->edit->cursorPositionAt(QPoint(x, y)));
+}
+
+}  // namespace qtbackend

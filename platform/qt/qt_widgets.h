@@ -1,0 +1,65 @@
+// The Qt widgets behind a window: the outer widget (frame, border, bars, menu
+// bar), the client area that shows the backing store, or a control widget.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QScrollBar;
+
+namespace qtbackend {
+
+// Shows the backing store of its window; its mouse input becomes messages.
+class ClientArea : public QWidget {
+public:
+    ClientArea(QWidget* parent, HWND window);
+    HWND window() const { return window_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HWND window_;
+};
+
+// The outer widget of a window: border, client area, bars and menu bar.
+class Frame : public QWidget {
+public:
+    Frame(QWidget* parent, HWND window, bool border, bool dialog);
+    HWND window() const { return window_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    HWND window_;
+    bool border_;
+};
+
+struct Native {
+    Frame* frame = nullptr;
+    ClientArea* client = nullptr;
+    QScrollBar* bars[2] = {nullptr, nullptr};
+    QMenuBar* menuBar = nullptr;
+    QWidget* control = nullptr;
+    QAbstractButton* button = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* label = nullptr;
+    QGroupBox* group = nullptr;
+    QWidget* Outer() const { return frame ? static_cast<QWidget*>(frame) : control; }
+};
+
+// The window a widget stands for (the widget or its nearest tagged ancestor).
+HWND WindowOfWidget(const QObject* object, bool walk);
+
+}  // namespace qtbackend

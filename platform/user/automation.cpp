@@ -1,0 +1,180 @@
+// The automation interface for tests: input through the real paths and
+// read-back of what windows show.
+#include "platform/automation.h"
+
+#include "platform/gdi/surface.h"
+#include "platform/user/automation_parts.h"
+#include "platform/user/backend.h"
+#include "platform/user/menu.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+
+#include <cstdlib>
+
+namespace automation {
+
+void InitRuntime(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qtbackend::EnsureApplication(argc, argv);
+    user::InitWindowSystem();
+}
+
+void Reset() {
+    user::ResetDialogAutomation();
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<HWND> all = user::AllWindows();
+        if (all.empty()) break;
+        for (HWND h : all) {
+            const user::Window* w = user::Lookup(h);
+            if (w && !(w->style & WS_CHILD)) DestroyWindow(h);
+        }
+        for (HWND h : user::AllWindows()) DestroyWindow(h);
+    }
+    user::RemoveProgramClasses();
+    user::ResetMenus();
+    user::ClearQueue();
+    user::ResetIdleHooks();
+    user::ResetModalAutomation();
+    SetFocus(nullptr);
+    user::SetActive(nullptr);
+    qtbackend::Pump(false);
+}
+
+void SetIdleHook(std::function<bool()> hook) { user::AddIdleHook(std::move(hook)); }
+
+void ProcessPending(HWND frame, HACCEL accel) {
+    MSG msg;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<SHORT>(msg.wParam));
+            return;
+        }
+        if (frame && accel && TranslateAccelerator(frame, accel, &msg)) {
+            // The key message is still dispatched, as in the main loop.
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+void OnDialog(std::function<void(HWND dialog, const std::string& templateName)> handler) {
+    user::SetDialogHandler(std::move(handler));
+}
+
+void ClickButton(HWND dialog, SHORT id) {
+    const HWND control = GetDlgItem(dialog, id);
+    if (!control) return;
+    const user::Window* c = user::Lookup(control);
+    if (c && c->kind == user::Kind::Button && c->buttonKind != user::ButtonKind::Push &&
+        c->buttonKind != user::ButtonKind::DefPush && c->buttonKind != user::ButtonKind::OwnerDraw) {
+        SetFocus(control);
+    }
+    user::ClickControl(control);
+}
+
+void SendKey(WORD virtualKey, bool ctrl, bool shift, bool alt, HWND target) {
+    HWND to = target ? target : GetFocus();
+    if (!to) to = GetActiveWindow();
+    if (!to) return;
+    const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
+    PostMessage(to, down, virtualKey, user::KeyLParam(0, ctrl, shift, alt, false));
+    PostMessage(to, up, virtualKey, user::KeyLParam(0, ctrl, shift, alt, true));
+}
+
+MenuItemState InspectMenuItem(HWND frame, UINT command) {
+    MenuItemState s{false, false, false};
+    int index = -1;
+    UINT state = 0;
+    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state)) return s;
+    user::InitPopup(frame, index);
+    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state)) return s;
+    s.found = true;
+    s.grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    s.checked = (state & MF_CHECKED) != 0;
+    return s;
+}
+
+bool ChooseMenuCommand(HWND frame, UINT command) {
+    const MenuItemState s = InspectMenuItem(frame, command);
+    if (!s.found || s.grayed || !IsWindowEnabled(frame)) return false;
+    return PostMessage(frame, WM_COMMAND, static_cast<WPARAM>(command), 0) != FALSE;
+}
+
+void ClickClient(HWND window, SHORT x, SHORT y) {
+    if (!user::Lookup(window)) return;
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    user::OnNativeMouse(window, WM_LBUTTONDOWN, x, y, p.x, p.y);
+    user::OnNativeMouse(window, WM_LBUTTONUP, x, y, p.x, p.y);
+}
+
+void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
+    if (!user::Lookup(window) || (bar != SB_HORZ && bar != SB_VERT)) return;
+    user::OnNativeScroll(window, bar, code, pos);
+    if (code != SB_THUMBTRACK && code != SB_ENDSCROLL) {
+        user::OnNativeScroll(window, bar, SB_ENDSCROLL, 0);
+    }
+}
+
+void ResizeWindow(HWND frame, SHORT width, SHORT height) {
+    user::Window* w = user::Lookup(frame);
+    if (!w || (w->style & WS_CHILD)) return;
+    user::OnNativeResize(frame, width, height);
+}
+
+void ClickCloseBox(HWND frame) { user::OnNativeClose(frame); }
+
+bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>& out) {
+    out.clear();
+    const user::Window* w = user::Lookup(window);
+    if (!w || !w->surface) return false;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return true;
+    try {
+        out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Pixels outside the backing store read as white, as the widget shows them.
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width), 0xFFFFFFFFu);
+    const int sw = gdi::SurfaceWidth(w->surface);
+    const int sh = gdi::SurfaceHeight(w->surface);
+    for (int y = 0; y < height; ++y) {
+        const int sy = rect.top + y;
+        std::fill(row.begin(), row.end(), 0xFFFFFFFFu);
+        if (sy >= 0 && sy < sh && sy < w->clientHeight) {
+            const int left = std::max<int>(rect.left, 0);
+            const int right = std::min({static_cast<int>(rect.right), sw, w->clientWidth});
+            if (left < right) {
+                const RECT area{static_cast<SHORT>(left), static_cast<SHORT>(sy),
+                                static_cast<SHORT>(right), static_cast<SHORT>(sy + 1)};
+                gdi::SurfaceToArgb(w->surface, area, row.data() + (left - rect.left),
+                                   static_cast<std::ptrdiff_t>(width));
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)] = row[static_cast<std::size_t>(x)] & 0x00FFFFFFu;
+        }
+    }
+    return true;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> out;
+    for (HWND h : user::AllWindows()) {
+        const user::Window* w = user::Lookup(h);
+        if (w && !(w->style & WS_CHILD) && !w->destroying) out.push_back(h);
+    }
+    return out;
+}
+
+std::string WindowText(HWND window) {
+    const user::Window* w = user::Lookup(window);
+    return w ? w->text : std::string();
+}
+
+}  // namespace automation

@@ -1,0 +1,73 @@
+// What the window system asks of the Qt backend (real widgets, events,
+// blits), and what the backend reports back. No Qt type appears here.
+#pragma once
+
+#include "platform/win16.h"
+#include "platform/user/window.h"
+
+#include <string>
+
+namespace qtbackend {
+
+// Creates the application object once; false when Qt cannot start.
+bool EnsureApplication(int argc, char** argv);
+bool ApplicationExists();
+// Handles pending Qt events; with `wait`, sleeps until at least one arrives.
+void Pump(bool wait);
+void Wake();
+
+int ScrollBarExtent();
+int ScreenWidth();
+int ScreenHeight();
+int MenuBarHeight(const user::Window& w);
+void DialogBaseUnits(int* cx, int* cy);
+
+// Widgets of a window: outer widget, client area, bars, menu bar, or the
+// control widget of a control.
+bool CreateNative(user::Window& w);
+void DestroyNative(user::Window& w);
+void ApplyGeometry(user::Window& w);  // outer rectangle, client area, bars
+void ApplyVisible(user::Window& w);
+void ApplyEnabled(user::Window& w);
+void ApplyText(user::Window& w);
+void ApplyScrollBar(user::Window& w, int bar);
+void ApplyMinimumSize(user::Window& w, int width, int height);
+void UpdateClient(user::Window& w, const RECT& r);  // show the changed part
+void FocusNative(user::Window& w);
+void Activate(user::Window& w);
+POINT ClientOrigin(const user::Window& w);  // screen position of client (0, 0)
+
+// Controls
+void ApplyCheck(user::Window& w);
+void ApplyPressed(user::Window& w);
+void ApplyDefault(user::Window& w, bool isDefault);
+// Edit fields: the text after an editing step is read back into w.text.
+void EditInsert(user::Window& w, const std::string& text);
+void EditKey(user::Window& w, WORD virtualKey, bool shift);
+void EditSelectAll(user::Window& w);
+void EditClick(user::Window& w, int x, int y);
+
+// Menus: builds (or rebuilds) the menu bar of a top-level window from its
+// menu; refreshes the item states of one menu.
+void ApplyMenuBar(user::Window& w);
+void ApplyMenuStates(user::Menu& menu);
+void OpenMenuBarPopup(user::Window& w, int index);
+
+}  // namespace qtbackend
+
+namespace user {
+
+// Reported by the backend from Qt events. None of these runs program code.
+void OnNativeResize(HWND window, int width, int height);
+void OnNativeMove(HWND window, int x, int y);
+void OnNativeClose(HWND window);
+void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
+                 bool alt);
+void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY);
+void OnNativeScroll(HWND window, int bar, WPARAM code, int pos);
+void OnNativeActivate(HWND window);
+// Menus run program code (WM_INITMENUPOPUP) as the classic system does.
+void OnMenuAboutToShow(HMENU popup);
+void OnMenuChosen(HMENU popup, int position);
+
+}  // namespace user

@@ -1,0 +1,271 @@
+// The message queue: posted messages, the quit flag, paint messages made on
+// demand, sent messages, key translation, and the wait for input.
+#include "platform/user/backend.h"
+#include "platform/user/window.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <new>
+#include <vector>
+
+namespace user {
+
+namespace {
+
+std::deque<MSG>& Queue() {
+    static std::deque<MSG> queue;
+    return queue;
+}
+
+bool g_quit = false;
+SHORT g_quitCode = 0;
+POINT g_cursor{0, 0};
+POINT g_lastPos{0, 0};
+DWORD g_lastTime = 0;
+
+std::vector<std::function<bool()>>& Hooks() {
+    static std::vector<std::function<bool()>> hooks;
+    return hooks;
+}
+bool g_inHooks = false;
+
+DWORD Now() {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(ms.count()) & 0xFFFFFFFFu);
+}
+
+bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd)) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
+    MSG m{window, message, wParam, lParam, Now(), g_cursor};
+    try {
+        if (front) {
+            Queue().push_front(m);
+        } else {
+            Queue().push_back(m);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    qtbackend::Wake();
+    return true;
+}
+
+HWND PaintCandidate(HWND filter) {
+    for (HWND h : AllWindows()) {
+        const Window* w = Lookup(h);
+        if (!w || w->invalid.empty() || w->destroying || !IsWindowVisible(h)) continue;
+        if (filter && h != filter && !IsDescendant(filter, h)) continue;
+        return h;
+    }
+    return nullptr;
+}
+
+bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    auto& q = Queue();
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        *msg = *it;
+        if (remove) q.erase(it);
+        g_lastPos = msg->pt;
+        g_lastTime = msg->time;
+        return true;
+    }
+    if (g_quit) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, Now(), g_cursor};
+        if (remove) g_quit = false;
+        return true;
+    }
+    if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {
+        if (HWND h = PaintCandidate(filter)) {
+            *msg = MSG{h, WM_PAINT, 0, 0, Now(), g_cursor};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ValidMessage(const MSG* msg) { return msg != nullptr; }
+
+}  // namespace
+
+void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Push(window, message, wParam, lParam, false);
+}
+
+void SetMessagePos(int x, int y) {
+    g_cursor = POINT{static_cast<SHORT>(x), static_cast<SHORT>(y)};
+}
+
+void ClearQueue() {
+    Queue().clear();
+    g_quit = false;
+    g_quitCode = 0;
+}
+
+void RemoveMessagesFor(HWND window) {
+    auto& q = Queue();
+    for (auto it = q.begin(); it != q.end();) {
+        it = it->hwnd == window ? q.erase(it) : std::next(it);
+    }
+}
+
+void AddIdleHook(std::function<bool()> hook) {
+    try {
+        Hooks().push_back(std::move(hook));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void RunIdleHooks() {
+    RunPendingDialogHandlers();
+    if (g_inHooks || Hooks().empty()) return;
+    g_inHooks = true;
+    std::vector<std::function<bool()>> current;
+    current.swap(Hooks());
+    std::vector<std::function<bool()>> keep;
+    for (auto& hook : current) {
+        if (hook && hook()) keep.push_back(std::move(hook));
+    }
+    // Hooks added while these ran come after the ones kept.
+    for (auto& hook : Hooks()) keep.push_back(std::move(hook));
+    Hooks().swap(keep);
+    g_inHooks = false;
+}
+
+void ResetIdleHooks() {
+    if (g_inHooks) {
+        Hooks().clear();
+        return;
+    }
+    Hooks().clear();
+}
+
+bool ModalLoopsActive() { return false; }
+
+void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
+                 bool alt) {
+    const HWND top = TopLevelOf(receiver);
+    const Window* tw = Lookup(top);
+    if (!tw || !tw->enabled) return;
+    HWND target = FocusWindow();
+    if (!target || TopLevelOf(target) != top) target = top;
+    const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
+                             : (down ? WM_KEYDOWN : WM_KEYUP);
+    Push(target, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
+}
+
+void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY) {
+    const Window* w = Lookup(window);
+    const Window* tw = Lookup(TopLevelOf(window));
+    if (!w || !tw || !tw->enabled || !w->enabled) return;
+    if (message == WM_LBUTTONDBLCLK && !(w->classStyle & CS_DBLCLKS)) message = WM_LBUTTONDOWN;
+    SetMessagePos(screenX, screenY);
+    Push(window, message, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)), false);
+}
+
+void OnNativeScroll(HWND window, int bar, WPARAM code, int pos) {
+    const Window* w = Lookup(window);
+    const Window* tw = Lookup(TopLevelOf(window));
+    if (!w || !tw || !tw->enabled || !w->enabled) return;
+    Push(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
+         MAKELONG(static_cast<WORD>(pos), 0), false);
+}
+
+}  // namespace user
+
+BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
+    if (!msg) return FALSE;
+    for (;;) {
+        qtbackend::Pump(false);
+        if (user::Take(msg, window, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        user::RunIdleHooks();
+        if (user::Take(msg, window, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (!qtbackend::ApplicationExists()) {
+            // Without Qt there is nothing to wait for; a quit ends the wait.
+            *msg = MSG{nullptr, WM_QUIT, 0, 0, 0, POINT{0, 0}};
+            return FALSE;
+        }
+        qtbackend::Pump(true);
+    }
+}
+
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
+    if (!msg) return FALSE;
+    qtbackend::Pump(false);
+    const bool remove = (flags & PM_REMOVE) != 0;
+    if (user::Take(msg, window, first, last, remove)) return TRUE;
+    user::RunIdleHooks();
+    return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !user::Lookup(window)) return FALSE;
+    return user::Push(window, message, wParam, lParam, false) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(SHORT exitCode) {
+    user::g_quit = true;
+    user::g_quitCode = exitCode;
+    qtbackend::Wake();
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const user::Window* w = user::Lookup(window);
+    if (!w || !w->proc) return 0;
+    return w->proc(window, message, wParam, lParam);
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    const DWORD lp = static_cast<DWORD>(msg->lParam);
+    const bool ctrl = (lp & user::kKeyCtrl) != 0;
+    const bool shift = (lp & user::kKeyShift) != 0;
+    const WORD vk = msg->wParam;
+    int ch = static_cast<int>((lp >> 16) & 0xFFu);
+    const bool letter = vk >= 'A' && vk <= 'Z';
+    if (ctrl && letter) {
+        ch = vk - 'A' + 1;
+    } else if (ch == 0) {
+        if (letter) {
+            ch = shift ? vk : vk + 32;
+        } else if (vk >= '0' && vk <= '9') {
+            ch = vk;
+        } else if (vk == VK_SPACE) {
+            ch = ' ';
+        } else if (vk == VK_RETURN) {
+            ch = 13;
+        } else if (vk == VK_BACK) {
+            ch = 8;
+        } else if (vk == VK_ESCAPE) {
+            ch = 27;
+        } else if (vk == VK_TAB) {
+            ch = 9;
+        }
+    }
+    if (ch == 0) return TRUE;
+    const UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    user::Push(msg->hwnd, out, static_cast<WPARAM>(ch), msg->lParam, true);
+    return TRUE;
+}
+
+LONG DispatchMessage(const MSG* msg) {
+    if (!user::ValidMessage(msg)) return 0;
+    const user::Window* w = user::Lookup(msg->hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+DWORD GetMessagePos() {
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(user::g_lastPos.x),
+                                       static_cast<WORD>(user::g_lastPos.y)));
+}
+
+DWORD GetMessageTime() { return user::g_lastTime; }

@@ -1,0 +1,35 @@
+// Start-up of the window system: the built-in classes and the window
+// contexts of the graphics library.
+#include "platform/user/backend.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+
+namespace user {
+
+void RegisterSystemClasses() {
+    static const char* const kControls[] = {"BUTTON", "EDIT", "STATIC"};
+    for (const char* name : kControls) {
+        ClassInfo info;
+        info.name = name;
+        info.proc = &ControlProc;
+        info.system = true;
+        AddClass(info);
+    }
+    ClassInfo dialog;
+    dialog.name = kDialogClass;
+    dialog.proc = &DialogProc;
+    dialog.wndExtra = 0;
+    dialog.background = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+    dialog.system = true;
+    AddClass(dialog);
+}
+
+void InitWindowSystem() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterSystemClasses();
+    InstallWindowDCProvider();
+}
+
+}  // namespace user
