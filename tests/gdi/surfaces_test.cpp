@@ -146,3 +146,32 @@ TEST(SurfaceFormats, PaletteDisplaysExportThroughThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+gdi::Surface* providedSurface = nullptr;
+int released = 0;
+
+HDC ProvideDC(HWND) { return gdi::CreateSurfaceDC(providedSurface, POINT{0, 0}, nullptr, 0); }
+SHORT ReleaseProvidedDC(HWND, HDC dc) {
+    ++released;
+    return DeleteDC(dc) ? 1 : 0;
+}
+
+TEST(WindowContexts, GoThroughTheWindowSystem) {
+    HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1234));
+    EXPECT_EQ(GetDC(window), nullptr);  // no window system yet
+    providedSurface = gdi::CreateSurface(4, 4);
+    gdi::SetWindowDCProvider(ProvideDC, ReleaseProvidedDC);
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 3, 3), kWhite);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(ReleaseDC(nullptr, GetDC(nullptr)), 1);
+    EXPECT_EQ(released, 1);
+    gdi::SetWindowDCProvider(nullptr, nullptr);
+    gdi::DestroySurface(providedSurface);
+}
+
+}  // namespace
