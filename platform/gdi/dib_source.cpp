@@ -344,4 +344,141 @@ void DibSource::RowRgb(const std::uint8_t* row, std::int32_t x0, std::int32_t co
     }
 }
 
+namespace {
+
+void PutWord(std::uint8_t* dst, std::size_t i, std::uint32_t v) { std::memcpy(dst + i * 4u, &v, 4); }
+
+// Rgb16 keeps each channel v as (v & 0xF8) | (v >> 5).
+std::uint32_t Reduce16(std::uint32_t rgb) {
+    std::uint32_t v = rgb & 0xF8F8F8u;
+    return 0xFF000000u | v | ((v >> 5) & 0x070707u);
+}
+
+COLORREF ToColorref(std::uint32_t rgb) {
+    return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+}
+
+}  // namespace
+
+DibWriter::DibWriter(const DibSource& source, PixelFormat target)
+    : source_(source),
+      format_(target),
+      mode_(target == PixelFormat::Rgb16 ? Mode::Wide16 : IsWide(target) ? Mode::Wide : Mode::Byte) {
+    if (source.Indexed()) {
+        for (std::size_t i = 0; i < 256; ++i) lut_[i] = Encode(source.Palette()[i]);
+    } else if (mode_ == Mode::Byte) {
+        cacheKeys_.reset(new (std::nothrow) std::uint32_t[kCacheSize]());
+        cacheValues_.reset(new (std::nothrow) std::uint32_t[kCacheSize]);
+        if (!cacheValues_) cacheKeys_.reset();
+    }
+}
+
+std::uint32_t DibWriter::Encode(std::uint32_t rgb) const {
+    rgb &= 0xFFFFFFu;
+    switch (mode_) {
+        case Mode::Wide: return 0xFF000000u | rgb;
+        case Mode::Wide16: return Reduce16(rgb);
+        case Mode::Byte: break;
+    }
+    return EncodeColor(format_, ToColorref(rgb));
+}
+
+std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
+    if (!cacheKeys_) return Encode(rgb);
+    std::size_t slot = static_cast<std::size_t>((rgb * 2654435761u) >> 20) & (kCacheSize - 1u);
+    std::uint32_t key = rgb | 0x01000000u;
+    if (cacheKeys_[slot] != key) {
+        cacheKeys_[slot] = key;
+        cacheValues_[slot] = Encode(rgb);
+    }
+    return cacheValues_[slot];
+}
+
+void DibWriter::Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const {
+    if (mode_ == Mode::Byte) {
+        dst[i] = static_cast<std::uint8_t>(stored);
+    } else {
+        PutWord(dst, i, stored);
+    }
+}
+
+template <typename Read>
+void DibWriter::WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) const {
+    std::size_t n = static_cast<std::size_t>(count);
+    switch (mode_) {
+        case Mode::Wide:
+            for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, 0xFF000000u | read(i));
+            return;
+        case Mode::Wide16:
+            for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, Reduce16(read(i)));
+            return;
+        case Mode::Byte:
+            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(EncodeCached(read(i)));
+            return;
+    }
+}
+
+template <typename Read>
+void DibWriter::WriteIndexed(Read read, std::int32_t count, std::uint8_t* dst) const {
+    std::size_t n = static_cast<std::size_t>(count);
+    if (mode_ == Mode::Byte) {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(lut_[read(i)]);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, lut_[read(i)]);
+    }
+}
+
+void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+                     std::uint8_t* dst) const {
+    const std::size_t x = static_cast<std::size_t>(x0);
+    const DibSource& s = source_;
+    switch (s.GetLayout()) {
+        case DibSource::Layout::Index8: {
+            const std::uint8_t* p = row + x;
+            WriteIndexed([p](std::size_t i) { return p[i]; }, count, dst);
+            return;
+        }
+        case DibSource::Layout::Bgr24: {
+            const std::uint8_t* p = row + x * 3u;
+            WriteDirect([p](std::size_t i) { return DibSource::Bgr(p + i * 3u); }, count, dst);
+            return;
+        }
+        case DibSource::Layout::Bgrx32: {
+            const std::uint8_t* p = row + x * 4u;
+            WriteDirect([p](std::size_t i) { return DibSource::Bgr(p + i * 4u); }, count, dst);
+            return;
+        }
+        default: break;
+    }
+    auto at = [x](std::size_t i) { return static_cast<std::int32_t>(x + i); };
+    if (s.Indexed()) {
+        WriteIndexed([&](std::size_t i) { return s.Value(row, at(i)) & 0xFFu; }, count, dst);
+    } else {
+        WriteDirect([&](std::size_t i) { return s.Value(row, at(i)); }, count, dst);
+    }
+}
+
+void DibWriter::Gather(const std::uint8_t* row, const std::int32_t* cols, std::int32_t count,
+                       std::uint8_t* dst) const {
+    const DibSource& s = source_;
+    auto col = [cols](std::size_t i) { return static_cast<std::size_t>(cols[i]); };
+    switch (s.GetLayout()) {
+        case DibSource::Layout::Index8:
+            WriteIndexed([&](std::size_t i) { return row[col(i)]; }, count, dst);
+            return;
+        case DibSource::Layout::Bgr24:
+            WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 3u); }, count, dst);
+            return;
+        case DibSource::Layout::Bgrx32:
+            WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 4u); }, count, dst);
+            return;
+        default: break;
+    }
+    if (s.Indexed()) {
+        WriteIndexed([&](std::size_t i) { return s.Value(row, cols[i]) & 0xFFu; }, count, dst);
+    } else {
+        WriteDirect([&](std::size_t i) { return s.Value(row, cols[i]); }, count, dst);
+    }
+}
+
 }  // namespace gdi

@@ -116,4 +116,41 @@ private:
     std::unique_ptr<std::uint8_t[]> rle_;  // decoded indices, stored row order
 };
 
+// Turns DIB pixels into the values a device format stores, written to
+// storage of that format (one byte per pixel for palette formats, one
+// 0xFFRRGGBB word for the others). Built once per call: the colour table is
+// encoded once, and colours of direct layouts going to a palette format are
+// matched through a small cache.
+class DibWriter {
+public:
+    DibWriter(const DibSource& source, PixelFormat target);
+    DibWriter(const DibWriter&) = delete;
+    DibWriter& operator=(const DibWriter&) = delete;
+
+    // Source pixels x0 .. x0 + count - 1 of a row into count target pixels.
+    void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count, std::uint8_t* dst) const;
+    // Source pixels cols[0 .. count - 1] of a row into count target pixels.
+    void Gather(const std::uint8_t* row, const std::int32_t* cols, std::int32_t count,
+                std::uint8_t* dst) const;
+    // The stored value of a 0x00RRGGBB colour, and storing it at pixel i.
+    std::uint32_t Encode(std::uint32_t rgb) const;
+    void Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const;
+
+private:
+    enum class Mode : std::uint8_t { Wide, Wide16, Byte };
+    template <typename Read>
+    void WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) const;
+    template <typename Read>
+    void WriteIndexed(Read read, std::int32_t count, std::uint8_t* dst) const;
+    std::uint32_t EncodeCached(std::uint32_t rgb) const;
+
+    const DibSource& source_;
+    PixelFormat format_;
+    Mode mode_;
+    std::uint32_t lut_[256];
+    static constexpr std::size_t kCacheSize = 4096;
+    mutable std::unique_ptr<std::uint32_t[]> cacheKeys_;  // rgb | 1 << 24 once filled
+    mutable std::unique_ptr<std::uint32_t[]> cacheValues_;
+};
+
 }  // namespace gdi

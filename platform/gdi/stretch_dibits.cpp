@@ -1,0 +1,242 @@
+// StretchDIBits: a rectangle of a packed DIB scaled, and mirrored by negative
+// destination extents, onto a context's target.
+#include "platform/gdi/device.h"
+#include "platform/gdi/dib_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+using namespace gdi;
+
+namespace {
+
+// One axis of the stretch: destination index i (0 .. extent - 1, counted
+// from the destination origin in the direction of the extent's sign) shows
+// source index first + floor(i * sourceExtent / |extent|).
+struct Axis {
+    std::int64_t origin;   // target coordinate of destination index 0
+    bool mirrored;         // destination indexes run towards lower coordinates
+    std::int64_t extent;   // |destination extent|
+    std::int64_t first;    // source index of destination index 0
+    std::int64_t sourceExtent;
+
+    std::int64_t Index(std::int64_t target) const { return mirrored ? origin - target : target - origin; }
+    std::int64_t Low() const { return mirrored ? origin - extent + 1 : origin; }  // lowest covered
+    // First and one past the last source index that destination index i
+    // stands for (one pixel unless shrinking).
+    std::int64_t SampleOf(std::int64_t i) const { return first + (i * sourceExtent) / extent; }
+    std::int64_t SampleEnd(std::int64_t i) const {
+        std::int64_t end = first + ((i + 1) * sourceExtent) / extent;
+        std::int64_t start = SampleOf(i);
+        return end > start ? end : start + 1;
+    }
+};
+
+struct Region {
+    std::int32_t left, top, right, bottom;  // target coordinates, right/bottom exclusive
+};
+
+class Stretch {
+public:
+    Stretch(const DibSource& source, DeviceContext& dc, const Axis& x, const Axis& y,
+            const Region& area)
+        : source_(source), target_(*dc.target), writer_(source, dc.target->format), x_(x), y_(y),
+          area_(area), pixelBytes_(static_cast<std::size_t>(StorageBytes(dc.target->format))) {}
+
+    bool Prepare(SHORT mode) {
+        try {
+            std::size_t n = static_cast<std::size_t>(area_.right - area_.left);
+            cols_.resize(n);
+            for (std::size_t t = 0; t < n; ++t) {
+                std::int64_t s = x_.SampleOf(x_.Index(area_.left + static_cast<std::int64_t>(t)));
+                cols_[t] = s < 0 || s >= source_.Width() ? -1 : static_cast<std::int32_t>(s);
+            }
+            combine_ = (x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
+                       (mode == BLACKONWHITE || mode == WHITEONBLACK);
+            andMode_ = mode == BLACKONWHITE;
+            if (combine_) {
+                acc_.resize(n);
+                has_.resize(n);
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        // Plain copy or whole-number zoom along x, the same for every row.
+        unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
+        return true;
+    }
+
+    void Draw(const RECT& part) {
+        if (combine_) {
+            DrawCombined(part);
+        } else {
+            DrawSampled(part);
+        }
+    }
+
+private:
+    std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
+        return target_.Row(ty) + static_cast<std::size_t>(tx) * pixelBytes_;
+    }
+
+    // The target columns [a, b) of the part whose samples lie in the first
+    // `available` source columns; the map is monotonic, so they are one run.
+    void Valid(std::int32_t left, std::int32_t right, std::int32_t available, std::int32_t* a,
+               std::int32_t* b) const {
+        auto ok = [&](std::int32_t t) {
+            std::int32_t c = cols_[static_cast<std::size_t>(t - area_.left)];
+            return c >= 0 && c < available;
+        };
+        std::int32_t lo = left;
+        while (lo < right && !ok(lo)) ++lo;
+        std::int32_t hi = right;
+        while (hi > lo && !ok(hi - 1)) --hi;
+        *a = lo;
+        *b = hi;
+    }
+
+    void DrawSampled(const RECT& part) {
+        std::int64_t previous = -1;
+        std::int32_t prevY = 0, prevA = 0, prevB = 0;
+        std::int32_t fullA = 0, fullB = 0;
+        Valid(part.left, part.right, source_.Width(), &fullA, &fullB);
+        for (std::int32_t ty = part.top; ty < part.bottom; ++ty) {
+            std::int64_t j = y_.Index(ty);
+            std::int64_t fromBottom = y_.first + y_.sourceExtent - 1 - (j * y_.sourceExtent) / y_.extent;
+            if (fromBottom == previous) {
+                // Zooming: the row is the one just drawn.
+                if (prevB > prevA) {
+                    std::memcpy(TargetAt(prevA, ty), TargetAt(prevA, prevY),
+                                static_cast<std::size_t>(prevB - prevA) * pixelBytes_);
+                }
+                prevY = ty;
+                continue;
+            }
+            DibSource::Row row = source_.RowAt(fromBottom);
+            previous = fromBottom;
+            prevY = ty;
+            prevA = prevB = 0;
+            if (!row.data) continue;
+            std::int32_t a = fullA, b = fullB;
+            if (row.available < source_.Width()) Valid(part.left, part.right, row.available, &a, &b);
+            if (a >= b) continue;
+            const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
+            if (unit_) {
+                writer_.Span(row.data, cols[0], b - a, TargetAt(a, ty));
+            } else {
+                writer_.Gather(row.data, cols, b - a, TargetAt(a, ty));
+            }
+            prevA = a;
+            prevB = b;
+        }
+    }
+
+    // Shrinking with BLACKONWHITE or WHITEONBLACK: every source pixel of a
+    // destination pixel's box is ANDed or ORed in.
+    void DrawCombined(const RECT& part) {
+        const std::size_t n = static_cast<std::size_t>(part.right - part.left);
+        std::int64_t c0 = -1, c1 = -1;
+        for (std::size_t t = 0; t < n; ++t) {
+            std::int64_t i = x_.Index(part.left + static_cast<std::int64_t>(t));
+            std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
+            if (c0 < 0 || lo < c0) c0 = lo;
+            if (hi > c1) c1 = hi;
+        }
+        if (c0 < 0) c0 = 0;
+        if (c1 > source_.Width()) c1 = source_.Width();
+        if (c0 >= c1) return;
+        try {
+            rgb_.resize(static_cast<std::size_t>(c1 - c0));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        const std::uint32_t identity = andMode_ ? 0xFFFFFFu : 0u;
+        for (std::int32_t ty = part.top; ty < part.bottom; ++ty) {
+            std::int64_t j = y_.Index(ty);
+            // Rows counted from the top of the source rectangle.
+            std::int64_t r0 = y_.SampleOf(j) - y_.first, r1 = y_.SampleEnd(j) - y_.first;
+            std::fill(acc_.begin(), acc_.begin() + static_cast<std::ptrdiff_t>(n), identity);
+            std::fill(has_.begin(), has_.begin() + static_cast<std::ptrdiff_t>(n), 0);
+            bool any = false;
+            for (std::int64_t r = r0; r < r1; ++r) {
+                DibSource::Row row = source_.RowAt(y_.first + y_.sourceExtent - 1 - r);
+                if (!row.data) continue;
+                std::int64_t end = c1 < row.available ? c1 : row.available;
+                if (end <= c0) continue;
+                source_.RowRgb(row.data, static_cast<std::int32_t>(c0), static_cast<std::int32_t>(end - c0),
+                               rgb_.data());
+                for (std::size_t t = 0; t < n; ++t) {
+                    std::int64_t i = x_.Index(part.left + static_cast<std::int64_t>(t));
+                    std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
+                    if (lo < c0) lo = c0;
+                    if (hi > end) hi = end;
+                    if (lo >= hi) continue;
+                    std::uint32_t v = acc_[t];
+                    for (std::int64_t c = lo; c < hi; ++c) {
+                        std::uint32_t p = rgb_[static_cast<std::size_t>(c - c0)];
+                        v = andMode_ ? (v & p) : (v | p);
+                    }
+                    acc_[t] = v;
+                    has_[t] = 1;
+                    any = true;
+                }
+            }
+            if (!any) continue;
+            std::uint8_t* dst = TargetAt(part.left, ty);
+            for (std::size_t t = 0; t < n; ++t) {
+                if (has_[t]) writer_.Store(dst, t, writer_.Encode(acc_[t]));
+            }
+        }
+    }
+
+    const DibSource& source_;
+    PixelBuffer& target_;
+    DibWriter writer_;
+    Axis x_, y_;
+    Region area_;
+    std::size_t pixelBytes_;
+    bool unit_ = false;
+    bool combine_ = false;
+    bool andMode_ = false;
+    std::vector<std::int32_t> cols_;  // source column per target column of the area, or -1
+    std::vector<std::uint32_t> acc_;
+    std::vector<std::uint8_t> has_;
+    std::vector<std::uint32_t> rgb_;
+};
+
+}  // namespace
+
+SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, SHORT xSrc,
+                    SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
+                    UINT usage, DWORD rop) {
+    DeviceContext* c = LookupDC(dc);
+    if (!c || !c->target || rop != SRCCOPY) return 0;
+    if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0) return 0;
+    DibSource source;
+    if (!source.Open(info, bits, usage)) return 0;
+
+    Axis x{std::int64_t{xDest} + c->origin.x, wDest < 0, wDest < 0 ? -std::int64_t{wDest} : wDest,
+           xSrc, wSrc};
+    Axis y{std::int64_t{yDest} + c->origin.y, hDest < 0, hDest < 0 ? -std::int64_t{hDest} : hDest,
+           ySrc, hSrc};
+    // The destination inside the target; RECT holds 16-bit values, and the
+    // target never exceeds them.
+    std::int64_t left = x.Low(), right = x.Low() + x.extent;
+    std::int64_t top = y.Low(), bottom = y.Low() + y.extent;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > c->target->width) right = c->target->width;
+    if (bottom > c->target->height) bottom = c->target->height;
+    if (left >= right || top >= bottom) return 0;
+    Region area{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+
+    Stretch stretch(source, *c, x, y, area);
+    if (!stretch.Prepare(c->stretchMode)) return 0;
+    RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+           static_cast<SHORT>(bottom)};
+    ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });
+    return static_cast<SHORT>(bottom - top);
+}
