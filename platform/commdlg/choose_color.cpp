@@ -26,7 +26,8 @@ std::optional<COLORREF> AskHandler(HWND owner, COLORREF initial, COLORREF (&cust
         }
         return true;
     });
-    if (answer) std::copy(std::begin(call.custom), std::end(call.custom), std::begin(custom));
+    if (answer)
+        std::copy(std::begin(call.custom), std::end(call.custom), std::begin(custom));
     return answer;
 }
 
@@ -36,23 +37,29 @@ std::optional<COLORREF> AskUser(HWND owner, COLORREF initial, COLORREF (&custom)
         closed = true;
         PostMessage(nullptr, WM_NULL, 0, 0);
     });
-    if (!dialog) return std::nullopt;
+    if (!dialog)
+        return std::nullopt;
     user::RunModalLoop(owner, [&]() { return closed || dialog->Finished(); });
-    if (!dialog->Finished()) dialog->Cancel();  // the loop ended on WM_QUIT
+    if (!dialog->Finished())
+        dialog->Cancel();  // the loop ended on WM_QUIT
     const std::optional<COLORREF> choice = dialog->Choice();
-    if (choice) dialog->ReadCustom(custom);
+    if (choice)
+        dialog->ReadCustom(custom);
     return choice;
 }
 
 }  // namespace
 
 BOOL ChooseColor(CHOOSECOLOR* cc) {
-    if (!cc) return FALSE;
-    if (cc->hwndOwner && !IsWindow(cc->hwndOwner)) return FALSE;
+    if (!cc)
+        return FALSE;
+    if (cc->hwndOwner && !IsWindow(cc->hwndOwner))
+        return FALSE;
     const COLORREF initial = (cc->Flags & CC_RGBINIT) ? (cc->rgbResult & kRgbMask) : 0;
     COLORREF custom[16] = {};
     if (cc->lpCustColors) {
-        for (int i = 0; i < 16; ++i) custom[i] = cc->lpCustColors[i] & kRgbMask;
+        for (int i = 0; i < 16; ++i)
+            custom[i] = cc->lpCustColors[i] & kRgbMask;
     }
     std::optional<COLORREF> choice;
     try {
@@ -61,8 +68,10 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
-    if (!choice) return FALSE;
+    if (!choice)
+        return FALSE;
     cc->rgbResult = *choice & kRgbMask;
-    if (cc->lpCustColors) std::copy(std::begin(custom), std::end(custom), cc->lpCustColors);
+    if (cc->lpCustColors)
+        std::copy(std::begin(custom), std::end(custom), cc->lpCustColors);
     return TRUE;
 }

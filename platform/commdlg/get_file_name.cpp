@@ -35,11 +35,13 @@ std::vector<std::string> SplitPatterns(const std::string& patterns) {
     std::string::size_type start = 0;
     while (start <= patterns.size()) {
         std::string::size_type end = patterns.find(';', start);
-        if (end == std::string::npos) end = patterns.size();
+        if (end == std::string::npos)
+            end = patterns.size();
         std::string p = patterns.substr(start, end - start);
         p.erase(0, p.find_first_not_of(' '));
         p.erase(p.find_last_not_of(' ') + 1);
-        if (!p.empty()) out.push_back(std::move(p));
+        if (!p.empty())
+            out.push_back(std::move(p));
         start = end + 1;
     }
     return out;
@@ -49,23 +51,30 @@ std::vector<std::string> SplitPatterns(const std::string& patterns) {
 // empty string.
 std::vector<Filter> ParseFilters(LPCSTR list) {
     std::vector<Filter> filters;
-    if (!list) return filters;
+    if (!list)
+        return filters;
     std::size_t at = 0;
     while (at < kMaxFilterBytes) {
         const std::size_t descLen = BoundedLength(list + at, kMaxFilterBytes - at);
-        if (descLen == 0 || at + descLen >= kMaxFilterBytes) break;
+        if (descLen == 0 || at + descLen >= kMaxFilterBytes)
+            break;
         std::string description(list + at, descLen);
         at += descLen + 1;
-        if (at >= kMaxFilterBytes) break;
+        if (at >= kMaxFilterBytes)
+            break;
         const std::size_t patLen = BoundedLength(list + at, kMaxFilterBytes - at);
-        if (at + patLen >= kMaxFilterBytes) break;
-        filters.push_back(Filter{std::move(description), SplitPatterns(std::string(list + at, patLen))});
+        if (at + patLen >= kMaxFilterBytes)
+            break;
+        filters.push_back(
+            Filter{std::move(description), SplitPatterns(std::string(list + at, patLen))});
         at += patLen + 1;
     }
     return filters;
 }
 
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+}
 
 std::string CurrentFolder() {
     std::error_code ec;
@@ -84,7 +93,8 @@ void SplitStart(const std::string& path, LPCSTR initialDir, std::string& folder,
         folder = slash == 0 ? std::string("/") : path.substr(0, slash);
         name = path.substr(slash + 1);
     }
-    if (HasWildcard(name)) name.clear();
+    if (HasWildcard(name))
+        name.clear();
 }
 
 struct Dialog {
@@ -101,8 +111,7 @@ SHORT Tell(const Dialog& d, const std::string& text, UINT style) {
 std::optional<std::string> AskHandler(const Dialog& d, const std::string& start) {
     user::ModalAutomation& modal = user::Modal();
     const auto handler = modal.fileDialog;  // may replace itself while it runs
-    automation::FileDialogCall call{d.save, d.ofn->hwndOwner, start, std::string(),
-                                    d.ofn->Flags};
+    automation::FileDialogCall call{d.save, d.ofn->hwndOwner, start, std::string(), d.ofn->Flags};
     if (!d.filters.empty() && !d.filters.front().patterns.empty()) {
         call.filter = d.filters.front().patterns.front();
     }
@@ -132,14 +141,17 @@ std::optional<std::string> AskUser(const Dialog& d, const std::string& start) {
         closed = true;
         PostMessage(nullptr, WM_NULL, 0, 0);
     });
-    if (!dialog) return std::nullopt;
+    if (!dialog)
+        return std::nullopt;
     user::RunModalLoop(d.ofn->hwndOwner, [&]() { return closed || dialog->Finished(); });
-    if (!dialog->Finished()) dialog->Cancel();  // the loop ended on WM_QUIT
+    if (!dialog->Finished())
+        dialog->Cancel();  // the loop ended on WM_QUIT
     return dialog->Choice();
 }
 
 std::string Absolute(const std::string& path) {
-    if (!path.empty() && path.front() == '/') return path;
+    if (!path.empty() && path.front() == '/')
+        return path;
     const std::string folder = CurrentFolder();
     return folder == "/" ? "/" + path : folder + "/" + path;
 }
@@ -187,7 +199,9 @@ bool Acceptable(const Dialog& d, const std::string& path) {
     return true;
 }
 
-UINT Offset16(std::size_t offset) { return static_cast<UINT>(std::min<std::size_t>(offset, 0xFFFFu)); }
+UINT Offset16(std::size_t offset) {
+    return static_cast<UINT>(std::min<std::size_t>(offset, 0xFFFFu));
+}
 
 void Deliver(OPENFILENAME* ofn, const std::string& path) {
     std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
@@ -195,8 +209,7 @@ void Deliver(OPENFILENAME* ofn, const std::string& path) {
     const std::string name = path.substr(nameAt);
     const std::string::size_type dot = name.rfind('.');
     ofn->nFileOffset = Offset16(nameAt);
-    ofn->nFileExtension =
-        Offset16(dot == std::string::npos ? path.size() : nameAt + dot + 1);
+    ofn->nFileExtension = Offset16(dot == std::string::npos ? path.size() : nameAt + dot + 1);
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::size_t cut = std::min<std::size_t>(name.size(), ofn->nMaxFileTitle - 1u);
         // Back up to the start of a UTF-8 character.
@@ -210,18 +223,21 @@ void Deliver(OPENFILENAME* ofn, const std::string& path) {
 }
 
 BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
-    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
-    if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner)) return FALSE;
+    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
+        return FALSE;
+    if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner))
+        return FALSE;
     try {
         Dialog d{ofn, save, std::string(), ParseFilters(ofn->lpstrFilter)};
         d.caption = (ofn->lpstrTitle && *ofn->lpstrTitle) ? std::string(ofn->lpstrTitle)
-                    : save                                 ? std::string("Save As")
-                                                           : std::string("Open");
+                    : save                                ? std::string("Save As")
+                                                          : std::string("Open");
         std::string start(ofn->lpstrFile, BoundedLength(ofn->lpstrFile, ofn->nMaxFile));
         for (;;) {
             const std::optional<std::string> choice =
                 user::Modal().fileDialog ? AskHandler(d, start) : AskUser(d, start);
-            if (!choice) return FALSE;
+            if (!choice)
+                return FALSE;
             const std::string path = Absolute(*choice);
             if (Acceptable(d, path)) {
                 Deliver(ofn, path);
@@ -236,6 +252,10 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
 
 }  // namespace
 
-BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
+BOOL GetOpenFileName(OPENFILENAME* ofn) {
+    return RunFileDialog(ofn, false);
+}
 
-BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) {
+    return RunFileDialog(ofn, true);
+}

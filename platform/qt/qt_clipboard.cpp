@@ -7,9 +7,11 @@
 namespace qtbackend {
 
 bool ClipboardHasImage() {
-    if (!qGuiApp) return false;
+    if (!qGuiApp)
+        return false;
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return false;
+    if (!clipboard)
+        return false;
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     return data && data->hasImage();
 }

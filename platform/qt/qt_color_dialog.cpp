@@ -13,7 +13,9 @@ namespace qtbackend {
 
 namespace {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 COLORREF FromQColor(const QColor& c) {
     const QColor rgb = c.toRgb();
@@ -30,9 +32,11 @@ struct QtColorDialog::Impl {
     std::function<void()> onFinished;
 
     void Finish() {
-        if (finished) return;
+        if (finished)
+            return;
         finished = true;
-        if (onFinished) onFinished();
+        if (onFinished)
+            onFinished();
     }
 };
 
@@ -63,7 +67,8 @@ std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
         dialog->setCurrentColor(ToQColor(initial));
         Impl* state = impl.get();
         QObject::connect(dialog, &QDialog::finished, dialog, [state, dialog](int code) {
-            if (code == QDialog::Accepted) state->choice = FromQColor(dialog->selectedColor());
+            if (code == QDialog::Accepted)
+                state->choice = FromQColor(dialog->selectedColor());
             state->Finish();
         });
         QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
@@ -75,16 +80,21 @@ std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
     }
 }
 
-bool QtColorDialog::Finished() const { return impl_->finished || !impl_->dialog; }
+bool QtColorDialog::Finished() const {
+    return impl_->finished || !impl_->dialog;
+}
 
-std::optional<COLORREF> QtColorDialog::Choice() const { return impl_->choice; }
+std::optional<COLORREF> QtColorDialog::Choice() const {
+    return impl_->choice;
+}
 
 COLORREF QtColorDialog::Current() const {
     return impl_->dialog ? FromQColor(impl_->dialog->currentColor()) : 0;
 }
 
 void QtColorDialog::SetCurrent(COLORREF colour) {
-    if (impl_->dialog) impl_->dialog->setCurrentColor(ToQColor(colour));
+    if (impl_->dialog)
+        impl_->dialog->setCurrentColor(ToQColor(colour));
 }
 
 void QtColorDialog::ReadCustom(COLORREF (&out)[16]) const {
@@ -100,11 +110,13 @@ void QtColorDialog::SetCustom(SHORT index, COLORREF colour) {
 }
 
 void QtColorDialog::Accept() {
-    if (impl_->dialog && !impl_->finished) impl_->dialog->accept();
+    if (impl_->dialog && !impl_->finished)
+        impl_->dialog->accept();
 }
 
 void QtColorDialog::Cancel() {
-    if (impl_->dialog && !impl_->finished) impl_->dialog->reject();
+    if (impl_->dialog && !impl_->finished)
+        impl_->dialog->reject();
 }
 
 }  // namespace qtbackend

@@ -11,7 +11,7 @@
 namespace qtbackend {
 
 class QtColorDialog {
-public:
+  public:
     // Shows the chooser on `initial`, with its custom colours set from
     // `custom`, modal over the widget of `owner`; `finished` runs once,
     // when it closes. Null when it cannot be made.
@@ -36,7 +36,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit QtColorDialog(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -10,11 +10,16 @@ namespace {
 
 Qt::CursorShape QtShape(CursorShape shape) {
     switch (shape) {
-    case CursorShape::Wait: return Qt::WaitCursor;
-    case CursorShape::IBeam: return Qt::IBeamCursor;
-    case CursorShape::Cross: return Qt::CrossCursor;
-    case CursorShape::Hidden: return Qt::BlankCursor;
-    case CursorShape::Arrow: break;
+        case CursorShape::Wait:
+            return Qt::WaitCursor;
+        case CursorShape::IBeam:
+            return Qt::IBeamCursor;
+        case CursorShape::Cross:
+            return Qt::CrossCursor;
+        case CursorShape::Hidden:
+            return Qt::BlankCursor;
+        case CursorShape::Arrow:
+            break;
     }
     return Qt::ArrowCursor;
 }
@@ -23,17 +28,21 @@ Qt::CursorShape QtShape(CursorShape shape) {
 // event-loop pass; a long command pumps nothing, so push them out now.
 void Flush() {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
     QGuiApplication::sync();
 }
 
 }  // namespace
 
 void ShowCursorShape(CursorShape shape) {
-    if (!qGuiApp) return;
+    if (!qGuiApp)
+        return;
     if (shape == CursorShape::Arrow) {
-        if (!QGuiApplication::overrideCursor()) return;
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        if (!QGuiApplication::overrideCursor())
+            return;
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     } else if (QGuiApplication::overrideCursor()) {
         QGuiApplication::changeOverrideCursor(QCursor(QtShape(shape)));
     } else {

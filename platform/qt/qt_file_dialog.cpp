@@ -27,19 +27,20 @@ QString FromLocal(const std::string& bytes) {
 // so a description that already ends with one loses it.
 QString QtFilter(const FileDialogRequest::Filter& filter) {
     QString description = QString::fromUtf8(filter.description.data(),
-                                             static_cast<qsizetype>(filter.description.size()))
+                                            static_cast<qsizetype>(filter.description.size()))
                               .trimmed();
     if (description.endsWith(QLatin1Char(')'))) {
         const qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open >= 0) description = description.left(open).trimmed();
+        if (open >= 0)
+            description = description.left(open).trimmed();
     }
     QStringList patterns;
     for (const std::string& p : filter.patterns) {
         patterns << QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
     }
-    if (patterns.isEmpty()) patterns << QStringLiteral("*");
-    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-           QLatin1Char(')');
+    if (patterns.isEmpty())
+        patterns << QStringLiteral("*");
+    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -54,9 +55,11 @@ struct QtFileDialog::Impl {
     std::function<void()> onFinished;
 
     void Finish() {
-        if (finished) return;
+        if (finished)
+            return;
         finished = true;
-        if (onFinished) onFinished();
+        if (onFinished)
+            onFinished();
     }
 };
 
@@ -85,14 +88,15 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (!request.title.empty()) {
-            dialog->setWindowTitle(QString::fromUtf8(
-                request.title.data(), static_cast<qsizetype>(request.title.size())));
+            dialog->setWindowTitle(QString::fromUtf8(request.title.data(),
+                                                     static_cast<qsizetype>(request.title.size())));
         } else {
             dialog->setWindowTitle(request.save ? QStringLiteral("Save As")
                                                 : QStringLiteral("Open"));
         }
         QStringList filters;
-        for (const auto& f : request.filters) filters << QtFilter(f);
+        for (const auto& f : request.filters)
+            filters << QtFilter(f);
         if (!filters.isEmpty()) {
             dialog->setNameFilters(filters);
             const std::size_t index =
@@ -115,8 +119,8 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
                 const QStringList files = dialog->selectedFiles();
                 if (!files.isEmpty()) {
                     const QByteArray bytes = QFile::encodeName(files.first());
-                    state->choice = std::string(bytes.constData(),
-                                                static_cast<std::size_t>(bytes.size()));
+                    state->choice =
+                        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 }
             }
             state->Finish();
@@ -124,7 +128,8 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
 
         dialog->setDirectory(impl->directory);
-        if (!request.fileName.empty()) dialog->selectFile(FromLocal(request.fileName));
+        if (!request.fileName.empty())
+            dialog->selectFile(FromLocal(request.fileName));
         dialog->open();
         dialog->activateWindow();
         return std::unique_ptr<QtFileDialog>(new QtFileDialog(std::move(impl)));
@@ -133,16 +138,22 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
     }
 }
 
-bool QtFileDialog::Finished() const { return impl_->finished || !impl_->dialog; }
+bool QtFileDialog::Finished() const {
+    return impl_->finished || !impl_->dialog;
+}
 
-std::optional<std::string> QtFileDialog::Choice() const { return impl_->choice; }
+std::optional<std::string> QtFileDialog::Choice() const {
+    return impl_->choice;
+}
 
 void QtFileDialog::Cancel() {
-    if (impl_->dialog && !impl_->finished) impl_->dialog->reject();
+    if (impl_->dialog && !impl_->finished)
+        impl_->dialog->reject();
 }
 
 void QtFileDialog::Accept(const std::string& name) {
-    if (!impl_->dialog || impl_->finished) return;
+    if (!impl_->dialog || impl_->finished)
+        return;
     if (auto* edit = impl_->dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         edit->setText(FromLocal(name));
     }
@@ -151,15 +162,18 @@ void QtFileDialog::Accept(const std::string& name) {
 }
 
 std::optional<std::vector<std::string>> QtFileDialog::ListedFiles() const {
-    if (!impl_->dialog || !impl_->loaded) return std::nullopt;
+    if (!impl_->dialog || !impl_->loaded)
+        return std::nullopt;
     auto* model = impl_->dialog->findChild<QFileSystemModel*>();
-    if (!model) return std::nullopt;
+    if (!model)
+        return std::nullopt;
     std::vector<std::string> names;
     const QModelIndex folder = model->index(impl_->directory);
     const int rows = model->rowCount(folder);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex item = model->index(row, 0, folder);
-        if (model->isDir(item)) continue;
+        if (model->isDir(item))
+            continue;
         const QByteArray bytes = QFile::encodeName(model->fileName(item));
         names.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }

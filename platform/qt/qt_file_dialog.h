@@ -29,7 +29,7 @@ struct FileDialogRequest {
 };
 
 class QtFileDialog {
-public:
+  public:
     // Shows the dialog modal over the widget of `owner`; `finished` runs once,
     // when it closes. Null when it cannot be made.
     static std::unique_ptr<QtFileDialog> Open(const FileDialogRequest& request,
@@ -52,7 +52,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit QtFileDialog(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

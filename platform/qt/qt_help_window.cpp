@@ -50,8 +50,8 @@ void Raise(QTextBrowser* window, std::string_view title) {
 std::string ShowHelpPage(std::string_view title, std::string_view html, std::string_view folder) {
     try {
         QTextBrowser* window = EnsureWindow();
-        window->setSearchPaths(QStringList{QFile::decodeName(
-            QByteArray(folder.data(), static_cast<qsizetype>(folder.size())))});
+        window->setSearchPaths(QStringList{
+            QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())))});
         window->setHtml(FromUtf8(html));
         Raise(window, title);
         return ToUtf8(window->toPlainText());
@@ -73,7 +73,8 @@ std::string ShowHelpMessage(std::string_view title, std::string_view message) {
 
 void CloseHelpWindow() {
     QPointer<QTextBrowser>& window = Window();
-    if (window) window->hide();
+    if (window)
+        window->hide();
 }
 
 bool HelpWindowVisible() {

@@ -17,24 +17,37 @@ namespace {
 
 QMessageBox::StandardButton StandardButtonFor(SHORT id) {
     switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    default: return QMessageBox::NoButton;
+        case IDOK:
+            return QMessageBox::Ok;
+        case IDCANCEL:
+            return QMessageBox::Cancel;
+        case IDYES:
+            return QMessageBox::Yes;
+        case IDNO:
+            return QMessageBox::No;
+        case IDABORT:
+            return QMessageBox::Abort;
+        case IDRETRY:
+            return QMessageBox::Retry;
+        case IDIGNORE:
+            return QMessageBox::Ignore;
+        default:
+            return QMessageBox::NoButton;
     }
 }
 
 QMessageBox::Icon QtIcon(BoxIcon icon) {
     switch (icon) {
-    case BoxIcon::Stop: return QMessageBox::Critical;
-    case BoxIcon::Question: return QMessageBox::Question;
-    case BoxIcon::Exclamation: return QMessageBox::Warning;
-    case BoxIcon::Information: return QMessageBox::Information;
-    case BoxIcon::None: break;
+        case BoxIcon::Stop:
+            return QMessageBox::Critical;
+        case BoxIcon::Question:
+            return QMessageBox::Question;
+        case BoxIcon::Exclamation:
+            return QMessageBox::Warning;
+        case BoxIcon::Information:
+            return QMessageBox::Information;
+        case BoxIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -50,9 +63,11 @@ struct QtMessageBox::Impl {
     std::function<void()> onFinished;
 
     void Finish() {
-        if (finished) return;
+        if (finished)
+            return;
         finished = true;
-        if (onFinished) onFinished();
+        if (onFinished)
+            onFinished();
     }
 };
 
@@ -85,10 +100,12 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
         box->setIcon(QtIcon(icon));
         for (SHORT id : buttons) {
             QMessageBox::StandardButton standard = StandardButtonFor(id);
-            if (standard == QMessageBox::NoButton) continue;
+            if (standard == QMessageBox::NoButton)
+                continue;
             QAbstractButton* button = box->addButton(standard);
             impl->buttons.emplace_back(button, id);
-            if (id == escape) box->setEscapeButton(button);
+            if (id == escape)
+                box->setEscapeButton(button);
         }
         if (!impl->buttons.empty()) {
             box->setDefaultButton(static_cast<QPushButton*>(impl->buttons.front().first));
@@ -96,15 +113,18 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
         Impl* state = impl.get();
         QObject::connect(box, &QMessageBox::buttonClicked, box, [state](QAbstractButton* b) {
             for (const auto& [button, id] : state->buttons) {
-                if (button == b) state->result = id;
+                if (button == b)
+                    state->result = id;
             }
         });
         QObject::connect(box, &QDialog::finished, box, [state](int) {
-            if (state->result == 0) state->result = state->escape;
+            if (state->result == 0)
+                state->result = state->escape;
             state->Finish();
         });
         QObject::connect(box, &QObject::destroyed, [state]() {
-            if (state->result == 0) state->result = state->escape;
+            if (state->result == 0)
+                state->result = state->escape;
             state->Finish();
         });
         if (parent) {
@@ -120,15 +140,19 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
     }
 }
 
-bool QtMessageBox::Finished() const { return impl_->finished || !impl_->box; }
+bool QtMessageBox::Finished() const {
+    return impl_->finished || !impl_->box;
+}
 
 SHORT QtMessageBox::Result() const {
-    if (impl_->result != 0) return impl_->result;
+    if (impl_->result != 0)
+        return impl_->result;
     return Finished() ? impl_->escape : 0;
 }
 
 bool QtMessageBox::Press(SHORT id) {
-    if (!impl_->box || impl_->finished) return false;
+    if (!impl_->box || impl_->finished)
+        return false;
     for (const auto& [button, answer] : impl_->buttons) {
         if (answer == id) {
             button->click();
@@ -139,7 +163,8 @@ bool QtMessageBox::Press(SHORT id) {
 }
 
 void QtMessageBox::Dismiss() {
-    if (!impl_->box || impl_->finished) return;
+    if (!impl_->box || impl_->finished)
+        return;
     if (!Press(impl_->escape)) {
         impl_->result = impl_->escape;
         impl_->box->done(0);

@@ -14,7 +14,7 @@ namespace qtbackend {
 enum class BoxIcon { None, Stop, Question, Exclamation, Information };
 
 class QtMessageBox {
-public:
+  public:
     // Shows the box over the widget of `owner`, or application-modal when
     // `owner` is null. `buttons` holds IDOK, IDCANCEL, IDYES or IDNO, the
     // first one being the default; `escape` is the answer of Escape and of
@@ -39,7 +39,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit QtMessageBox(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

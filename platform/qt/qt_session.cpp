@@ -13,15 +13,18 @@ bool (*g_endSession)() = nullptr;
 bool g_connected = false;
 
 void Connect() {
-    if (g_connected || !qGuiApp || !g_endSession) return;
+    if (g_connected || !qGuiApp || !g_endSession)
+        return;
     g_connected = true;
-    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp,
-                     [](QSessionManager& manager) {
-                         // The windows' prompts are message boxes.
-                         manager.allowsInteraction();
-                         if (g_endSession && !g_endSession()) manager.cancel();
-                     },
-                     Qt::DirectConnection);
+    QObject::connect(
+        qGuiApp, &QGuiApplication::commitDataRequest, qGuiApp,
+        [](QSessionManager& manager) {
+            // The windows' prompts are message boxes.
+            manager.allowsInteraction();
+            if (g_endSession && !g_endSession())
+                manager.cancel();
+        },
+        Qt::DirectConnection);
 }
 
 }  // namespace

@@ -5,17 +5,28 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/win16.h"
 
-BOOL OpenClipboard(HWND) { return FALSE; }
+BOOL OpenClipboard(HWND) {
+    return FALSE;
+}
 
-BOOL CloseClipboard() { return FALSE; }
+BOOL CloseClipboard() {
+    return FALSE;
+}
 
-BOOL EmptyClipboard() { return FALSE; }
+BOOL EmptyClipboard() {
+    return FALSE;
+}
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    if (format != CF_DIB && format != CF_BITMAP) return FALSE;
+    if (format != CF_DIB && format != CF_BITMAP)
+        return FALSE;
     return qtbackend::ClipboardHasImage() ? TRUE : FALSE;
 }
 
-HANDLE GetClipboardData(UINT) { return nullptr; }
+HANDLE GetClipboardData(UINT) {
+    return nullptr;
+}
 
-HANDLE SetClipboardData(UINT, HANDLE) { return nullptr; }
+HANDLE SetClipboardData(UINT, HANDLE) {
+    return nullptr;
+}

@@ -28,7 +28,8 @@ StockCursor* g_shown = &g_cursors[0];
 
 StockCursor* Find(HCURSOR cursor) {
     for (StockCursor& c : g_cursors) {
-        if (&c.token == cursor) return &c;
+        if (&c.token == cursor)
+            return &c;
     }
     return nullptr;
 }
@@ -39,10 +40,12 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     // Every program registers a class with a cursor before its first window:
     // the session hook comes along with that, whatever else is linked.
     user::InstallEndSession();
-    if (instance || !name || !IS_INTRESOURCE(name)) return nullptr;
+    if (instance || !name || !IS_INTRESOURCE(name))
+        return nullptr;
     const auto id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
     for (StockCursor& c : g_cursors) {
-        if (c.id == id) return &c.token;
+        if (c.id == id)
+            return &c.token;
     }
     return nullptr;
 }
@@ -55,7 +58,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
         return previous;
     }
     StockCursor* next = Find(cursor);
-    if (!next) return previous;
+    if (!next)
+        return previous;
     if (next != g_shown) {
         g_shown = next;
         qtbackend::ShowCursorShape(next->shape);
@@ -65,7 +69,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 namespace user {
 
-LPCSTR CursorShown() { return g_shown ? MAKEINTRESOURCE(g_shown->id) : nullptr; }
+LPCSTR CursorShown() {
+    return g_shown ? MAKEINTRESOURCE(g_shown->id) : nullptr;
+}
 
 void ResetCursor() {
     g_shown = &g_cursors[0];

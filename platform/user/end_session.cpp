@@ -21,7 +21,8 @@ bool EndSession() {
     while (asked < windows.size()) {
         HWND window = windows[asked++];
         // A window asked earlier may have destroyed others.
-        if (!IsWindow(window)) continue;
+        if (!IsWindow(window))
+            continue;
         if (SendMessage(window, WM_QUERYENDSESSION, 0, 0) == 0) {
             mayEnd = false;
             break;
@@ -29,11 +30,14 @@ bool EndSession() {
     }
     const WPARAM ending = mayEnd ? TRUE : FALSE;
     for (std::vector<HWND>::size_type i = 0; i < asked; ++i) {
-        if (IsWindow(windows[i])) SendMessage(windows[i], WM_ENDSESSION, ending, 0);
+        if (IsWindow(windows[i]))
+            SendMessage(windows[i], WM_ENDSESSION, ending, 0);
     }
     return mayEnd;
 }
 
-void InstallEndSession() { qtbackend::InstallSessionHook(&EndSession); }
+void InstallEndSession() {
+    qtbackend::InstallSessionHook(&EndSession);
+}
 
 }  // namespace user

@@ -18,56 +18,69 @@ struct Buttons {
 
 Buttons ButtonsFor(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, IDCANCEL}, IDCANCEL};
-    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, IDCANCEL};
-    case MB_YESNO: return {{IDYES, IDNO}, IDNO};
-    default: return {{IDOK}, IDOK};
+        case MB_OKCANCEL:
+            return {{IDOK, IDCANCEL}, IDCANCEL};
+        case MB_YESNOCANCEL:
+            return {{IDYES, IDNO, IDCANCEL}, IDCANCEL};
+        case MB_YESNO:
+            return {{IDYES, IDNO}, IDNO};
+        default:
+            return {{IDOK}, IDOK};
     }
 }
 
 qtbackend::BoxIcon IconFor(UINT style) {
     switch (style & MB_ICONMASK) {
-    case MB_ICONSTOP: return qtbackend::BoxIcon::Stop;
-    case MB_ICONQUESTION: return qtbackend::BoxIcon::Question;
-    case MB_ICONEXCLAMATION: return qtbackend::BoxIcon::Exclamation;
-    case MB_ICONINFORMATION: return qtbackend::BoxIcon::Information;
-    default: return qtbackend::BoxIcon::None;
+        case MB_ICONSTOP:
+            return qtbackend::BoxIcon::Stop;
+        case MB_ICONQUESTION:
+            return qtbackend::BoxIcon::Question;
+        case MB_ICONEXCLAMATION:
+            return qtbackend::BoxIcon::Exclamation;
+        case MB_ICONINFORMATION:
+            return qtbackend::BoxIcon::Information;
+        default:
+            return qtbackend::BoxIcon::None;
     }
 }
 
 }  // namespace
 
 SHORT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
-    if (owner && !IsWindow(owner)) return 0;
+    if (owner && !IsWindow(owner))
+        return 0;
     try {
         const Buttons buttons = ButtonsFor(style);
-        const automation::MessageBoxCall call{owner, text ? text : "",
-                                              caption ? caption : "Error", style};
+        const automation::MessageBoxCall call{owner, text ? text : "", caption ? caption : "Error",
+                                              style};
         user::ModalAutomation& modal = user::Modal();
         // A copy: the handler may replace itself while it runs.
         const auto handler = modal.messageBox;
-        if (handler) modal.messageBoxLog.push_back(call);
+        if (handler)
+            modal.messageBoxLog.push_back(call);
 
         bool closed = false;
-        auto box = qtbackend::QtMessageBox::Open(
-            owner, call.text, call.caption, IconFor(style), buttons.ids, buttons.escape,
-            [&closed]() {
-                closed = true;
-                PostMessage(nullptr, WM_NULL, 0, 0);
-            });
-        if (!box) return 0;
+        auto box = qtbackend::QtMessageBox::Open(owner, call.text, call.caption, IconFor(style),
+                                                 buttons.ids, buttons.escape, [&closed]() {
+                                                     closed = true;
+                                                     PostMessage(nullptr, WM_NULL, 0, 0);
+                                                 });
+        if (!box)
+            return 0;
 
         bool answered = !handler;
         user::RunModalLoop(owner, [&]() {
             if (!answered && !closed) {
                 answered = true;
                 const SHORT answer = handler(call);
-                if (!box->Press(answer)) box->Dismiss();
+                if (!box->Press(answer))
+                    box->Dismiss();
             }
             return closed || box->Finished();
         });
         // The loop also ends on WM_QUIT; the box then goes as Escape takes it.
-        if (!box->Finished()) box->Dismiss();
+        if (!box->Finished())
+            box->Dismiss();
         return box->Result();
     } catch (const std::bad_alloc&) {
         return 0;

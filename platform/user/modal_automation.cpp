@@ -32,24 +32,36 @@ void OnMessageBox(std::function<SHORT(const MessageBoxCall&)> handler) {
     user::Modal().messageBox = std::move(handler);
 }
 
-const std::vector<MessageBoxCall>& MessageBoxLog() { return user::Modal().messageBoxLog; }
+const std::vector<MessageBoxCall>& MessageBoxLog() {
+    return user::Modal().messageBoxLog;
+}
 
-void ClearMessageBoxLog() { user::Modal().messageBoxLog.clear(); }
+void ClearMessageBoxLog() {
+    user::Modal().messageBoxLog.clear();
+}
 
 void OnFileDialog(std::function<std::optional<std::string>(const FileDialogCall&)> handler) {
     user::Modal().fileDialog = std::move(handler);
 }
 
-const std::vector<FileDialogCall>& FileDialogLog() { return user::Modal().fileDialogLog; }
+const std::vector<FileDialogCall>& FileDialogLog() {
+    return user::Modal().fileDialogLog;
+}
 
 void OnChooseColor(std::function<std::optional<COLORREF>(ChooseColorCall&)> handler) {
     user::Modal().chooseColor = std::move(handler);
 }
 
-const std::vector<HelpCall>& HelpLog() { return user::Modal().helpLog; }
+const std::vector<HelpCall>& HelpLog() {
+    return user::Modal().helpLog;
+}
 
-LPCSTR CurrentCursor() { return user::CursorShown(); }
+LPCSTR CurrentCursor() {
+    return user::CursorShown();
+}
 
-bool RequestEndSession() { return user::EndSession(); }
+bool RequestEndSession() {
+    return user::EndSession();
+}
 
 }  // namespace automation

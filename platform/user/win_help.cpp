@@ -25,12 +25,16 @@ namespace {
 // Larger files are not help pages.
 constexpr std::uintmax_t kMaxHelpBytes = 8u * 1024u * 1024u;
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::string::size_type i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
     }
     return true;
 }
@@ -38,7 +42,8 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 std::optional<fs::path> ExecutableFolder() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return std::nullopt;
+    if (n <= 0)
+        return std::nullopt;
     return fs::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
 }
 
@@ -53,7 +58,8 @@ std::vector<fs::path> SearchFolders() {
     folders.emplace_back(PIXMEND_DATADIR);
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    if (!ec) folders.push_back(cwd);
+    if (!ec)
+        folders.push_back(cwd);
     return folders;
 }
 
@@ -63,12 +69,15 @@ bool IsRegularFile(const fs::path& p) {
 }
 
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
-    if (IsRegularFile(folder / name)) return folder / name;
+    if (IsRegularFile(folder / name))
+        return folder / name;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
+        if (ec)
+            break;
         const fs::path& entry = it->path();
         if (SameNameIgnoringCase(entry.filename().string(), name) && IsRegularFile(entry)) {
             return entry;
@@ -80,10 +89,13 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
 std::optional<fs::path> FindHelpFile(const std::string& requested) {
     const fs::path asked(requested);
     const std::string name = asked.filename().string();
-    if (name.empty()) return std::nullopt;
-    if (asked.has_parent_path()) return FindInFolder(asked.parent_path(), name);
+    if (name.empty())
+        return std::nullopt;
+    if (asked.has_parent_path())
+        return FindInFolder(asked.parent_path(), name);
     for (const fs::path& folder : SearchFolders()) {
-        if (auto found = FindInFolder(folder, name)) return found;
+        if (auto found = FindInFolder(folder, name))
+            return found;
     }
     return std::nullopt;
 }
@@ -91,9 +103,11 @@ std::optional<fs::path> FindHelpFile(const std::string& requested) {
 std::optional<std::string> ReadSmallFile(const fs::path& path) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxHelpBytes) return std::nullopt;
+    if (ec || size > kMaxHelpBytes)
+        return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    if (!f)
+        return std::nullopt;
     std::string bytes(static_cast<std::size_t>(size), '\0');
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -103,7 +117,8 @@ std::optional<std::string> ReadSmallFile(const fs::path& path) {
 
 std::string Title(const std::string& requested) {
     std::string stem = fs::path(requested).stem().string();
-    if (stem.empty()) stem = requested;
+    if (stem.empty())
+        stem = requested;
     return stem + " Help";
 }
 
@@ -114,7 +129,8 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
         qtbackend::CloseHelpWindow();
         return TRUE;
     }
-    if (!helpFile) return FALSE;
+    if (!helpFile)
+        return FALSE;
     try {
         automation::HelpCall call{helpFile, std::string(), std::string()};
         std::optional<std::string> page;
@@ -122,15 +138,14 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
             page = ReadSmallFile(*path);
             std::error_code ec;
             const fs::path absolute = fs::absolute(*path, ec);
-            if (page) call.shownPath = (ec ? *path : absolute).lexically_normal().string();
+            if (page)
+                call.shownPath = (ec ? *path : absolute).lexically_normal().string();
         }
         if (page) {
             const fs::path folder = fs::path(call.shownPath).parent_path();
-            call.shownText =
-                qtbackend::ShowHelpPage(Title(call.requested), *page, folder.string());
+            call.shownText = qtbackend::ShowHelpPage(Title(call.requested), *page, folder.string());
         } else {
-            const std::string message =
-                "The help file " + call.requested + " could not be found.";
+            const std::string message = "The help file " + call.requested + " could not be found.";
             call.shownText = qtbackend::ShowHelpMessage(Title(call.requested), message);
         }
         user::Modal().helpLog.push_back(std::move(call));
@@ -142,6 +157,8 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
 
 namespace user {
 
-void CloseHelp() { qtbackend::CloseHelpWindow(); }
+void CloseHelp() {
+    qtbackend::CloseHelpWindow();
+}
 
 }  // namespace user

@@ -23,21 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 class RuntimeEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         static char name[] = "commdlg_test";
         static char* argv[] = {name, nullptr};
         automation::InitRuntime(1, argv);
     }
 };
-const auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
 
 // Takes what is queued until the quit message; true when it came.
 bool QuitIsPending() {
     MSG msg;
     for (int i = 0; i < 1000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (msg.message == WM_QUIT) return true;
+        if (msg.message == WM_QUIT)
+            return true;
         DispatchMessage(&msg);
     }
     return false;
@@ -50,7 +50,7 @@ constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
 // A temporary folder and the OPENFILENAME the program fills: a work buffer
 // of 82 characters with nMaxFile 80 and a file title of at most 12 bytes.
 class FileDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         automation::Reset();
         char pattern[] = "/tmp/pixmend-dlg-XXXXXX";
@@ -82,7 +82,8 @@ protected:
     void Answer(std::vector<std::optional<std::string>> answers) {
         answers_ = std::move(answers);
         automation::OnFileDialog([this](const automation::FileDialogCall&) {
-            if (asked_ >= answers_.size()) return std::optional<std::string>();
+            if (asked_ >= answers_.size())
+                return std::optional<std::string>();
             return answers_[asked_++];
         });
     }
@@ -234,7 +235,8 @@ template <typename F>
 bool PumpUntil(F ready) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!ready()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         automation::ProcessPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -242,7 +244,8 @@ bool PumpUntil(F ready) {
 }
 
 TEST_F(FileDialogTest, RealDialogFilterMatchesAnyLetterCase) {
-    for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmp.txt"}) Touch(name);
+    for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmp.txt"})
+        Touch(name);
     qtbackend::FileDialogRequest request;
     request.directory = folder_.string();
     request.filters = {{"Bitmap files (*.BMP)", {"*.BMP"}}};
@@ -272,10 +275,11 @@ TEST_F(FileDialogTest, RealDialogEndsOnQuit) {
 }
 
 class ChooseColorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         automation::Reset();
-        for (int i = 0; i < 16; ++i) custom_[i] = RGB(static_cast<BYTE>(i), 0, 0);
+        for (int i = 0; i < 16; ++i)
+            custom_[i] = RGB(static_cast<BYTE>(i), 0, 0);
         cc_ = CHOOSECOLOR{};
         cc_.lStructSize = 32;
         cc_.rgbResult = RGB(10, 20, 30);
@@ -315,7 +319,7 @@ TEST_F(ChooseColorTest, CancelChangesNothing) {
 }
 
 TEST_F(ChooseColorTest, RealChooserShowsTheColoursItIsGiven) {
-    const COLORREF (&custom)[16] = custom_;
+    const COLORREF(&custom)[16] = custom_;
     bool finished = false;
     auto dialog = qtbackend::QtColorDialog::Open(nullptr, RGB(10, 20, 30), custom,
                                                  [&finished]() { finished = true; });

@@ -2,6 +2,7 @@
 // through the automation interface on the offscreen platform.
 
 #include "platform/automation.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,14 @@ namespace fs = std::filesystem;
 namespace {
 
 class RuntimeEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         static char name[] = "modal_test";
         static char* argv[] = {name, nullptr};
         automation::InitRuntime(1, argv);
     }
 };
-const auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
 
 // Answers to WM_QUERYENDSESSION per window, and the WM_ENDSESSION each got.
 std::map<HWND, LRESULT> g_queryAnswer;
@@ -35,20 +35,20 @@ std::map<HWND, int> g_endSession;  // -1: none, else wParam
 
 LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_QUERYENDSESSION: {
-        auto it = g_queryAnswer.find(window);
-        return it == g_queryAnswer.end() ? 1 : it->second;
-    }
-    case WM_ENDSESSION:
-        g_endSession[window] = wParam;
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
+        case WM_QUERYENDSESSION: {
+            auto it = g_queryAnswer.find(window);
+            return it == g_queryAnswer.end() ? 1 : it->second;
+        }
+        case WM_ENDSESSION:
+            g_endSession[window] = wParam;
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
 class ModalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         automation::Reset();
         g_queryAnswer.clear();
@@ -197,7 +197,7 @@ TEST_F(ModalTest, CursorShapes) {
 }
 
 class HelpTest : public ModalTest {
-protected:
+  protected:
     void SetUp() override {
         ModalTest::SetUp();
         char pattern[] = "/tmp/pixmend-help-XXXXXX";
@@ -226,7 +226,9 @@ TEST_F(HelpTest, ShowsTheFileFoundInAnyLetterCase) {
     EXPECT_EQ(fs::path(call.shownPath), fs::canonical(folder_ / "modaltest.hlp"));
     EXPECT_NE(call.shownText.find("Open a bitmap."), std::string::npos);
     EXPECT_EQ(call.shownText.find("<p>"), std::string::npos);
+    EXPECT_TRUE(qtbackend::HelpWindowVisible());
     EXPECT_TRUE(WinHelp(nullptr, "ModalTest.HLP", HELP_QUIT, 0));
+    EXPECT_FALSE(qtbackend::HelpWindowVisible());
 }
 
 TEST_F(HelpTest, MissingFileGetsTheWindowsOwnMessage) {
