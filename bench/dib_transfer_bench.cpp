@@ -1,0 +1,46 @@
+// SetDIBits then GetDIBits of a 4000 x 3000 24-bit picture through a
+// 24-bit device bitmap.
+#include "platform/win16.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000;
+
+void BM_SetGetDIBits24(benchmark::State& state) {
+    const std::uint32_t rowBytes = ((kW * 24u + 31u) & ~31u) / 8u;
+    const std::uint32_t size = 40 + rowBytes * kH;
+    HGLOBAL in = GlobalAlloc(GMEM_MOVEABLE, size), out = GlobalAlloc(GMEM_MOVEABLE, size);
+    auto* src = static_cast<std::uint8_t*>(GlobalLock(in));
+    auto* dst = static_cast<std::uint8_t*>(GlobalLock(out));
+    std::memset(src, 0, 40);
+    auto put = [](std::uint8_t* p, std::uint32_t at, std::uint32_t v) { std::memcpy(p + at, &v, 4); };
+    put(src, 0, 40);
+    put(src, 4, kW);
+    put(src, 8, kH);
+    put(src, 12, 1u | (24u << 16));
+    for (std::uint32_t i = 40; i < size; ++i) src[i] = static_cast<std::uint8_t>(i * 7u);
+    std::memcpy(dst, src, 40);
+    HBITMAP bitmap = CreateBitmap(kW, kH, 1, 24, nullptr);
+    for (auto _ : state) {
+        SHORT a = SetDIBits(nullptr, bitmap, 0, kH, src + 40, reinterpret_cast<BITMAPINFO*>(src),
+                            DIB_RGB_COLORS);
+        SHORT b = GetDIBits(nullptr, bitmap, 0, kH, dst + 40, reinterpret_cast<BITMAPINFO*>(dst),
+                            DIB_RGB_COLORS);
+        benchmark::DoNotOptimize(a + b);
+    }
+    state.counters["pixels_per_s"] = benchmark::Counter(
+        static_cast<double>(kW) * kH, benchmark::Counter::kIsIterationInvariantRate);
+    DeleteObject(bitmap);
+    GlobalUnlock(in);
+    GlobalUnlock(out);
+    GlobalFree(in);
+    GlobalFree(out);
+}
+BENCHMARK(BM_SetGetDIBits24)->Unit(benchmark::kMillisecond);
+
+}  // namespace
