@@ -166,12 +166,9 @@ void ConnectBar(QScrollBar* bar, HWND window, int index) {
             case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
             case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
             case QAbstractSlider::SliderMove:
-                if (bar->isSliderDown()) {
-                    user::OnNativeScroll(window, index, SB_THUMBTRACK, bar->sliderPosition());
-                    return;
-                }
-                // The move that follows a release: the program places the thumb.
-                bar->setSliderPosition(bar->value());
+                // Dragging reports through sliderMoved; the move that follows
+                // a release is undone: the program places the thumb.
+                if (!bar->isSliderDown()) bar->setSliderPosition(bar->value());
                 return;
             default: return;
         }
@@ -179,6 +176,9 @@ void ConnectBar(QScrollBar* bar, HWND window, int index) {
         bar->setSliderPosition(bar->value());
         user::OnNativeScroll(window, index, code, 0);
         user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [window, index](int position) {
+        user::OnNativeScroll(window, index, SB_THUMBTRACK, position);
     });
     QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, window, index] {
         user::OnNativeScroll(window, index, SB_THUMBPOSITION, bar->sliderPosition());
@@ -379,6 +379,33 @@ void ApplyScrollBar(user::Window& w, int bar) {
         b->setSliderPosition(w.bars[bar].pos);
     }
     b->setVisible(w.barShown[bar]);
+}
+
+bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos) {
+    Native* n = NativeOf(w);
+    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar]) return false;
+    QScrollBar* b = n->bars[bar];
+    switch (code) {
+        case SB_LINEUP: b->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case SB_LINEDOWN: b->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case SB_PAGEUP: b->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case SB_PAGEDOWN: b->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case SB_TOP: b->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+        case SB_BOTTOM: b->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+        case SB_THUMBTRACK:
+            b->setSliderDown(true);
+            b->setSliderPosition(pos);
+            return true;
+        case SB_THUMBPOSITION:
+            if (!b->isSliderDown()) {
+                b->setSliderDown(true);
+                b->setSliderPosition(pos);
+            }
+            b->setSliderPosition(pos);
+            b->setSliderDown(false);
+            return true;
+        default: return false;
+    }
 }
 
 void ApplyMinimumSize(user::Window& w, int width, int height) {

@@ -111,7 +111,9 @@ void ClickClient(HWND window, SHORT x, SHORT y) {
 }
 
 void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
-    if (!user::Lookup(window) || (bar != SB_HORZ && bar != SB_VERT)) return;
+    user::Window* w = user::Lookup(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return;
+    if (qtbackend::DriveScrollBar(*w, bar, code, pos)) return;
     user::OnNativeScroll(window, bar, code, pos);
     if (code != SB_THUMBTRACK && code != SB_ENDSCROLL) {
         user::OnNativeScroll(window, bar, SB_ENDSCROLL, 0);

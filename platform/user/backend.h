@@ -31,6 +31,8 @@ void ApplyVisible(user::Window& w);
 void ApplyEnabled(user::Window& w);
 void ApplyText(user::Window& w);
 void ApplyScrollBar(user::Window& w, int bar);
+// Acts on the real scroll bar as a user would; false when it is not shown.
+bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos);
 void ApplyMinimumSize(user::Window& w, int width, int height);
 void UpdateClient(user::Window& w, const RECT& r);  // show the changed part
 void FocusNative(user::Window& w);
