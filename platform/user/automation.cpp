@@ -53,6 +53,9 @@ void ProcessPending(HWND frame, HACCEL accel) {
         if (frame && accel && TranslateAccelerator(frame, accel, &msg)) {
             // The key message is still dispatched, as in the main loop.
         }
+        // Dialog keys go through the dialog manager, as in a dialog's loop.
+        const user::Window* top = user::Lookup(user::TopLevelOf(msg.hwnd));
+        if (top && top->kind == user::Kind::Dialog && IsDialogMessage(top->handle, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -74,9 +77,7 @@ void ClickButton(HWND dialog, SHORT id) {
 }
 
 void SendKey(WORD virtualKey, bool ctrl, bool shift, bool alt, HWND target) {
-    HWND to = target ? target : GetFocus();
-    if (!to) to = GetActiveWindow();
-    if (!to) return;
+    const HWND to = target ? target : user::kToFocus;
     const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     const UINT up = alt ? WM_SYSKEYUP : WM_KEYUP;
     PostMessage(to, down, virtualKey, user::KeyLParam(0, ctrl, shift, alt, false));

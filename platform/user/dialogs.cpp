@@ -271,13 +271,21 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace user
 
 SHORT DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
+    // The owner is disabled before the dialog exists, as WM_INITDIALOG sees it.
+    if (!user::Lookup(owner)) owner = nullptr;
+    const HWND focusBefore = GetFocus();
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
     const HWND dialog = user::BuildDialog(templateName, owner, proc);
-    if (!dialog) return -1;
+    if (!dialog) {
+        if (ownerWasEnabled) EnableWindow(owner, TRUE);
+        return -1;
+    }
     ShowWindow(dialog, SW_SHOW);
     if (user::Window* w = user::Lookup(dialog)) qtbackend::Activate(*w);
     user::QueueHandler(dialog);
     user::RunModalLoop(
-        user::Lookup(owner) ? owner : nullptr,
+        nullptr,
         [dialog] {
             const user::Window* w = user::Lookup(dialog);
             return !w || w->ended;
@@ -285,9 +293,12 @@ SHORT DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
         dialog);
     const user::Window* w = user::Lookup(dialog);
     const SHORT result = w ? w->result : -1;
+    if (ownerWasEnabled && user::Lookup(owner)) EnableWindow(owner, TRUE);
     if (w) DestroyWindow(dialog);
-    if (user::Window* o = user::Lookup(user::TopLevelOf(owner))) {
-        user::SetActive(o->handle);
+    if (user::Lookup(owner)) {
+        user::SetActive(user::TopLevelOf(owner));
+        SetFocus(user::Lookup(focusBefore) && user::IsDescendant(owner, focusBefore) ? focusBefore
+                                                                                    : owner);
     }
     return result;
 }

@@ -68,10 +68,26 @@ HWND PaintCandidate(HWND filter) {
     return nullptr;
 }
 
+// Keyboard input goes to the window that has the focus when it is read.
+HWND KeyTarget() {
+    if (HWND f = FocusWindow()) return f;
+    return GetActiveWindow();
+}
+
 bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     auto& q = Queue();
-    for (auto it = q.begin(); it != q.end(); ++it) {
-        if (!Matches(*it, filter, first, last)) continue;
+    for (auto it = q.begin(); it != q.end();) {
+        if (it->hwnd == kToFocus) {
+            it->hwnd = KeyTarget();
+            if (!it->hwnd) {
+                it = q.erase(it);
+                continue;
+            }
+        }
+        if (!Matches(*it, filter, first, last)) {
+            ++it;
+            continue;
+        }
         *msg = *it;
         if (remove) q.erase(it);
         g_lastPos = msg->pt;
@@ -152,14 +168,11 @@ bool ModalLoopsActive() { return false; }
 
 void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
                  bool alt) {
-    const HWND top = TopLevelOf(receiver);
-    const Window* tw = Lookup(top);
+    const Window* tw = Lookup(TopLevelOf(receiver));
     if (!tw || !tw->enabled) return;
-    HWND target = FocusWindow();
-    if (!target || TopLevelOf(target) != top) target = top;
     const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
                              : (down ? WM_KEYDOWN : WM_KEYUP);
-    Push(target, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
+    Push(kToFocus, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
 }
 
 void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY) {
@@ -207,7 +220,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !user::Lookup(window)) return FALSE;
+    if (window && window != user::kToFocus && !user::Lookup(window)) return FALSE;
     return user::Push(window, message, wParam, lParam, false) ? TRUE : FALSE;
 }
 

@@ -115,6 +115,9 @@ constexpr DWORD kKeyShift = 1u << 26;
 constexpr DWORD kKeyAlt = 1u << 29;
 constexpr DWORD kKeyUp = 1u << 31;
 LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up);
+// Posted in place of a window: the message goes to the focus window at the
+// time it is read (keyboard input).
+inline const HWND kToFocus = reinterpret_cast<HWND>(std::uintptr_t{0x8});
 
 // Controls and the dialog manager.
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
