@@ -1,0 +1,88 @@
+// Whole-program benchmarks: open to first paint, full repaints at each view
+// mode and peak memory, with the real program driven offscreen.
+//   pixmend_app_bench make FILE [WIDTH HEIGHT]   write a 24-bit test BMP
+//   pixmend_app_bench read FILE [REPS]           read it as File Open does
+//   pixmend_app_bench open FILE fit|normal [REPS]
+//   pixmend_app_bench repaint FILE [ITERATIONS]
+//   pixmend_app_bench all FILE                   read, both opens, repaint
+#include "app/command_ids.h"
+#include "bench/app_bmp_file.h"
+#include "bench/app_scenarios.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: pixmend_app_bench make FILE [WIDTH HEIGHT]\n"
+                 "       pixmend_app_bench read FILE [REPS]\n"
+                 "       pixmend_app_bench open FILE fit|normal [REPS]\n"
+                 "       pixmend_app_bench repaint FILE [ITERATIONS]\n"
+                 "       pixmend_app_bench all FILE\n");
+    return 2;
+}
+
+// A positive count from the command line, or `fallback` when absent.
+bool Count(int argc, char** argv, int index, int fallback, int* out) {
+    if (index >= argc) {
+        *out = fallback;
+        return true;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(argv[index], &end, 10);
+    if (end == argv[index] || *end != '\0' || v < 1 || v > 1000000) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+bool ModeOf(const std::string& name, WORD* mode) {
+    if (name == "fit") {
+        *mode = IDM_FIT;
+    } else if (name == "normal") {
+        *mode = IDM_NORMAL;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string what = argv[1];
+    const std::string file = argv[2];
+    int n = 0;
+    if (what == "make") {
+        int w = 0, h = 0;
+        if (!Count(argc, argv, 3, 8000, &w) || !Count(argc, argv, 4, 6000, &h)) return Usage();
+        if (!appbench::WriteTestBmp(file, w, h)) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (what == "read") {
+        if (!Count(argc, argv, 3, 10, &n)) return Usage();
+        return appbench::RunRead(file, n) ? 0 : 1;
+    }
+    if (what == "open") {
+        WORD mode = 0;
+        if (argc < 4 || !ModeOf(argv[3], &mode) || !Count(argc, argv, 4, 5, &n)) return Usage();
+        return appbench::RunOpen(file, mode, n) ? 0 : 1;
+    }
+    if (what == "repaint") {
+        if (!Count(argc, argv, 3, 100, &n)) return Usage();
+        return appbench::RunRepaint(file, n) ? 0 : 1;
+    }
+    if (what == "all") {
+        if (argc != 3) return Usage();
+        const bool ok = appbench::RunRead(file, 10) && appbench::RunOpen(file, IDM_FIT, 5) &&
+                        appbench::RunOpen(file, IDM_NORMAL, 5) && appbench::RunRepaint(file, 100);
+        return ok ? 0 : 1;
+    }
+    return Usage();
+}

@@ -1,0 +1,242 @@
+#include "bench/app_scenarios.h"
+
+#include "app/command_ids.h"
+#include "app/dib_window.h"
+#include "bench/app_bmp_file.h"
+#include "bench/app_measure.h"
+#include "bench/app_program_driver.h"
+#include "bench/app_shown_pixels.h"
+#include "platform/automation.h"
+#include "view/dib_view.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace appbench {
+
+namespace {
+
+constexpr SHORT kClientW = 1920;
+constexpr SHORT kClientH = 1080;
+constexpr int kWarmUpPaints = 3;
+
+void Line(const std::string& what, const std::string& fields) {
+    std::printf("%s %s\n", what.c_str(), fields.c_str());
+    std::fflush(stdout);
+}
+
+std::uint64_t FileBytes(const std::string& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// Times one command or repaint per round: start() issues the work, and the
+// round ends at the next idle. Each end also lets Qt show what was painted
+// (ProcessPending), timed apart, so that both figures can be told apart.
+struct Rounds {
+    int wanted = 0;
+    int done = 0;
+    bool inFlight = false;
+    Clock::time_point start;
+    std::vector<double> toIdle;
+    std::vector<double> toShown;
+};
+
+Step TimedRounds(ProgramDriver& driver, std::shared_ptr<Rounds> rounds,
+                 std::function<bool(DibWindow&)> start,
+                 std::function<bool(DibWindow&)> check = nullptr) {
+    return [&driver, rounds, start, check](DibWindow& w) {
+        if (rounds->inFlight) {
+            const Clock::time_point idle = Clock::now();
+            automation::ProcessPending();
+            const Clock::time_point shown = Clock::now();
+            rounds->inFlight = false;
+            rounds->toIdle.push_back(MillisecondsBetween(rounds->start, idle));
+            rounds->toShown.push_back(MillisecondsBetween(rounds->start, shown));
+            ++rounds->done;
+            if (check && !check(w)) return After::kNow;
+        }
+        if (rounds->done >= rounds->wanted) return After::kNow;
+        rounds->inFlight = true;
+        rounds->start = Clock::now();
+        if (!start(w)) {
+            driver.Fail("the timed action could not start");
+            return After::kNow;
+        }
+        return After::kRepeat;
+    };
+}
+
+std::string ModeFields(WORD mode) { return std::string("mode=") + ModeName(mode); }
+
+}  // namespace
+
+const char* ModeName(WORD mode) {
+    switch (mode) {
+        case IDM_NORMAL: return "normal";
+        case IDM_ZOOM200: return "zoom200";
+        case IDM_ZOOM400: return "zoom400";
+        case IDM_SHRINK50: return "shrink50";
+        case IDM_FIT: return "fit";
+        default: return "unknown";
+    }
+}
+
+bool RunOpen(const std::string& file, WORD mode, int reps) {
+    std::optional<BmpPixels> pixels = BmpPixels::Open(file);
+    ProgramDriver driver;
+    driver.AnswerFileDialogs(file);
+    auto rounds = std::make_shared<Rounds>();
+    rounds->wanted = reps;
+    std::string wrong;
+    driver.Add(SizeViewClient(driver, kClientW, kClientH));
+    driver.Add(ChooseCommand(driver, mode));
+    driver.Add(TimedRounds(
+        driver, rounds,
+        [](DibWindow& w) { return automation::ChooseMenuCommand(w.hwnd, IDM_OPEN); },
+        [&](DibWindow& w) {
+            if (!w.hasImage) {
+                driver.Fail("the file was not opened");
+                return false;
+            }
+            if (rounds->done == 1 && pixels) wrong = CheckShownPixels(w, *pixels);
+            if (!wrong.empty()) driver.Fail(wrong);
+            return wrong.empty();
+        }));
+    if (!driver.Run()) {
+        std::fprintf(stderr, "open %s: %s\n", ModeName(mode), driver.Error().c_str());
+        return false;
+    }
+    const std::string first = "first_ms=" + std::to_string(rounds->toIdle.front());
+    Line("open", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toIdle)) + " " + first);
+    Line("open_shown", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toShown)));
+    if (!pixels) Line("note", "pixels_checked=no (not a 24-bit BMP)");
+    return true;
+}
+
+bool RunRepaint(const std::string& file, int iterations) {
+    std::optional<BmpPixels> pixels = BmpPixels::Open(file);
+    ProgramDriver driver;
+    driver.AnswerFileDialogs(file);
+    std::uint64_t baselineKb = 0;
+    std::uint64_t peakKb = 0;
+    std::uint64_t residentKb = 0;
+    bool peakReset = false;
+
+    driver.Add(SizeViewClient(driver, kClientW, kClientH));
+    driver.Add([&](DibWindow&) {
+        // The window system and the empty window, before any image.
+        peakReset = ResetPeakResident();
+        baselineKb = PeakResidentKb();
+        return After::kNow;
+    });
+    driver.Add(ChooseCommand(driver, IDM_NORMAL));
+    driver.Add(ChooseCommand(driver, IDM_OPEN));
+    driver.Add([&](DibWindow& w) {
+        if (!w.hasImage) driver.Fail("the file was not opened");
+        return After::kNow;
+    });
+
+    const WORD modes[] = {IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400, IDM_SHRINK50, IDM_FIT};
+    std::vector<std::shared_ptr<Rounds>> perMode;
+    for (WORD mode : modes) {
+        driver.Add(ChooseCommand(driver, mode));
+        driver.Add(SizeViewClient(driver, kClientW, kClientH));
+        auto warm = std::make_shared<Rounds>();
+        warm->wanted = kWarmUpPaints;
+        auto invalidate = [](DibWindow& w) {
+            InvalidateRect(w.view->hwnd, nullptr, TRUE);
+            return true;
+        };
+        driver.Add(TimedRounds(driver, warm, invalidate));
+        driver.Add([&driver, &pixels](DibWindow& w) {
+            if (pixels) {
+                const std::string wrong = CheckShownPixels(w, *pixels);
+                if (!wrong.empty()) driver.Fail(wrong);
+            }
+            return After::kNow;
+        });
+        auto rounds = std::make_shared<Rounds>();
+        rounds->wanted = iterations;
+        perMode.push_back(rounds);
+        driver.Add(TimedRounds(driver, rounds, invalidate));
+    }
+    driver.Add([&](DibWindow&) {
+        peakKb = PeakResidentKb();
+        residentKb = ResidentKb();
+        return After::kNow;
+    });
+
+    if (!driver.Run()) {
+        std::fprintf(stderr, "repaint: %s\n", driver.Error().c_str());
+        return false;
+    }
+    char client[32];
+    std::snprintf(client, sizeof client, "client=%dx%d", kClientW, kClientH);
+    for (std::size_t i = 0; i < perMode.size(); ++i) {
+        Line("repaint", ModeFields(modes[i]) + " " + client + " " +
+                            SummaryFields(Summarise(perMode[i]->toIdle)));
+        Line("repaint_shown", ModeFields(modes[i]) + " " + client + " " +
+                                  SummaryFields(Summarise(perMode[i]->toShown)));
+    }
+    const std::uint64_t imageBytes = FileBytes(file);
+    char fields[256];
+    std::snprintf(fields, sizeof fields,
+                  "file_bytes=%llu baseline_hwm_kb=%llu hwm_kb=%llu rss_kb=%llu "
+                  "budget_kb=%llu peak_reset=%s",
+                  static_cast<unsigned long long>(imageBytes),
+                  static_cast<unsigned long long>(baselineKb),
+                  static_cast<unsigned long long>(peakKb),
+                  static_cast<unsigned long long>(residentKb),
+                  static_cast<unsigned long long>(imageBytes / 1024 + 64 * 1024),
+                  peakReset ? "yes" : "no");
+    Line("memory", fields);
+    if (!pixels) Line("note", "pixels_checked=no (not a 24-bit BMP)");
+    return true;
+}
+
+bool RunRead(const std::string& file, int reps) {
+    std::vector<double> samples;
+    for (int r = 0; r < reps; ++r) {
+        const Clock::time_point start = Clock::now();
+        const HFILE f = _lopen(file.c_str(), OF_READ);
+        if (f == HFILE_ERROR) {
+            std::fprintf(stderr, "read: cannot open %s\n", file.c_str());
+            return false;
+        }
+        BYTE header[14];
+        const bool headerOk = _lread(f, header, sizeof header) == sizeof header;
+        const DWORD bfSize = static_cast<DWORD>(header[2]) | (static_cast<DWORD>(header[3]) << 8) |
+                             (static_cast<DWORD>(header[4]) << 16) |
+                             (static_cast<DWORD>(header[5]) << 24);
+        const DWORD length = static_cast<DWORD>(bfSize - 14u);
+        HGLOBAL block = headerOk ? GlobalAlloc(GMEM_MOVEABLE, length) : nullptr;
+        auto* bytes = block != nullptr ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+        DWORD offset = 0;
+        DWORD remaining = bytes != nullptr ? length : 1;
+        while (bytes != nullptr && remaining != 0) {
+            const UINT chunk = remaining >= 8192u ? 8192u : static_cast<UINT>(remaining);
+            if (_lread(f, bytes + offset, chunk) != chunk) break;
+            offset += chunk;
+            remaining -= chunk;
+        }
+        _lclose(f);
+        if (block != nullptr) {
+            GlobalUnlock(block);
+            GlobalFree(block);
+        }
+        samples.push_back(MillisecondsBetween(start, Clock::now()));
+        if (remaining != 0) {
+            std::fprintf(stderr, "read: %s is shorter than its header says\n", file.c_str());
+            return false;
+        }
+    }
+    Line("read", SummaryFields(Summarise(samples)));
+    return true;
+}
+
+}  // namespace appbench
