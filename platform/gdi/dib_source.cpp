@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -305,6 +309,8 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
     return true;
 }
 
+std::uint32_t DibSource::RowBits() const { return BitsOfLayout(layout_); }
+
 DibSource::Row DibSource::RowAt(std::int64_t fromBottom) const {
     Row row;
     if (fromBottom < 0 || fromBottom >= height_) return row;
@@ -347,6 +353,13 @@ void DibSource::RowRgb(const std::uint8_t* row, std::int32_t x0, std::int32_t co
 namespace {
 
 void PutWord(std::uint8_t* dst, std::size_t i, std::uint32_t v) { std::memcpy(dst + i * 4u, &v, 4); }
+
+// B, G, R of a pixel whose next byte may be read too (little-endian).
+std::uint32_t Load3(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFFu;
+}
 
 // Rgb16 keeps each channel v as (v & 0xF8) | (v >> 5).
 std::uint32_t Reduce16(std::uint32_t rgb) {
@@ -394,6 +407,22 @@ std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
     return cacheValues_[slot];
 }
 
+void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    while (i < count && (reinterpret_cast<std::uintptr_t>(dst + i * 4u) & 15u) != 0) {
+        PutWord(dst, i, src[i]);
+        ++i;
+    }
+    for (; i + 4u <= count; i += 4u) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i * 4u), v);
+    }
+    _mm_sfence();
+#endif
+    if (i < count) std::memcpy(dst + i * 4u, src + i, (count - i) * 4u);
+}
+
 void DibWriter::Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const {
     if (mode_ == Mode::Byte) {
         dst[i] = static_cast<std::uint8_t>(stored);
@@ -439,8 +468,15 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
             return;
         }
         case DibSource::Layout::Bgr24: {
+            // One 4-byte load per pixel; its fourth byte belongs to the next
+            // pixel, so the last one is read byte by byte.
             const std::uint8_t* p = row + x * 3u;
-            WriteDirect([p](std::size_t i) { return DibSource::Bgr(p + i * 3u); }, count, dst);
+            if (count > 1) WriteDirect([p](std::size_t i) { return Load3(p + i * 3u); }, count - 1, dst);
+            if (count > 0) {
+                std::size_t last = static_cast<std::size_t>(count - 1);
+                WriteDirect([p, last](std::size_t) { return DibSource::Bgr(p + last * 3u); }, 1,
+                            dst + last * (mode_ == Mode::Byte ? 1u : 4u));
+            }
             return;
         }
         case DibSource::Layout::Bgrx32: {
@@ -458,17 +494,22 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
     }
 }
 
-void DibWriter::Gather(const std::uint8_t* row, const std::int32_t* cols, std::int32_t count,
-                       std::uint8_t* dst) const {
+void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
+                       std::int32_t count, std::uint8_t* dst) const {
     const DibSource& s = source_;
     auto col = [cols](std::size_t i) { return static_cast<std::size_t>(cols[i]); };
     switch (s.GetLayout()) {
         case DibSource::Layout::Index8:
             WriteIndexed([&](std::size_t i) { return row[col(i)]; }, count, dst);
             return;
-        case DibSource::Layout::Bgr24:
-            WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 3u); }, count, dst);
+        case DibSource::Layout::Bgr24: {
+            const std::size_t wide = static_cast<std::size_t>(available) - 1u;  // 4-byte loads below
+            WriteDirect([&](std::size_t i) {
+                std::size_t c = col(i);
+                return c < wide ? Load3(row + c * 3u) : DibSource::Bgr(row + c * 3u);
+            }, count, dst);
             return;
+        }
         case DibSource::Layout::Bgrx32:
             WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 4u); }, count, dst);
             return;

@@ -36,6 +36,7 @@ public:
     std::int32_t Height() const { return height_; }  // always positive
     Layout GetLayout() const { return layout_; }
     bool Indexed() const { return layout_ <= Layout::Index8; }
+    std::uint32_t RowBits() const;  // bits per pixel of the rows as read
 
     // Row `fromBottom` (0 is the bottom row of the picture); no data and
     // nothing available when it lies outside the picture or the block.
@@ -129,9 +130,13 @@ public:
 
     // Source pixels x0 .. x0 + count - 1 of a row into count target pixels.
     void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count, std::uint8_t* dst) const;
-    // Source pixels cols[0 .. count - 1] of a row into count target pixels.
-    void Gather(const std::uint8_t* row, const std::int32_t* cols, std::int32_t count,
-                std::uint8_t* dst) const;
+    // Source pixels cols[0 .. count - 1] of a row whose first `available`
+    // pixels are there (every column below that) into count target pixels.
+    void Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
+                std::int32_t count, std::uint8_t* dst) const;
+    // Copies count words of wide storage to dst with stores that bypass the
+    // cache where the machine has them: for rows too long to stay cached.
+    static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count);
     // The stored value of a 0x00RRGGBB colour, and storing it at pixel i.
     std::uint32_t Encode(std::uint32_t rgb) const;
     void Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const;

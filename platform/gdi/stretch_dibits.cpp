@@ -56,6 +56,7 @@ public:
             combine_ = (x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
                        (mode == BLACKONWHITE || mode == WHITEONBLACK);
             andMode_ = mode == BLACKONWHITE;
+            if (pixelBytes_ == 4 && n >= static_cast<std::size_t>(kStreamPixels)) row_.resize(n);
             if (combine_) {
                 acc_.resize(n);
                 has_.resize(n);
@@ -97,17 +98,42 @@ private:
         *b = hi;
     }
 
+    std::int64_t SourceRowOf(std::int32_t ty) const {
+        std::int64_t j = y_.Index(ty);
+        return y_.first + y_.sourceExtent - 1 - (j * y_.sourceExtent) / y_.extent;
+    }
+
+    // Asks for the source bytes of the next row drawn while this one is
+    // converted: rows lie a stride apart, too far for the hardware to guess.
+    void Prefetch(std::int64_t next, std::int64_t current, std::int32_t a, std::int32_t b) const {
+        if (next < 0 || next == current || a >= b) return;
+        DibSource::Row row = source_.RowAt(next);
+        if (!row.data) return;
+        std::int32_t c0 = cols_[static_cast<std::size_t>(a - area_.left)];
+        std::int32_t c1 = cols_[static_cast<std::size_t>(b - 1 - area_.left)];
+        if (c0 > c1) std::swap(c0, c1);
+        if (c1 >= row.available) c1 = row.available - 1;
+        if (c0 < 0 || c0 > c1) return;
+        const std::uint64_t bits = source_.RowBits();
+        std::uint64_t first = static_cast<std::uint64_t>(c0) * bits / 8u;
+        std::uint64_t last = static_cast<std::uint64_t>(c1) * bits / 8u;
+        for (std::uint64_t at = first; at <= last; at += 64u) __builtin_prefetch(row.data + at);
+    }
+
     void DrawSampled(const RECT& part) {
         std::int64_t previous = -1;
         std::int32_t prevY = 0, prevA = 0, prevB = 0;
         std::int32_t fullA = 0, fullB = 0;
+        bool streamed = false;
         Valid(part.left, part.right, source_.Width(), &fullA, &fullB);
         for (std::int32_t ty = part.top; ty < part.bottom; ++ty) {
-            std::int64_t j = y_.Index(ty);
-            std::int64_t fromBottom = y_.first + y_.sourceExtent - 1 - (j * y_.sourceExtent) / y_.extent;
+            std::int64_t fromBottom = SourceRowOf(ty);
             if (fromBottom == previous) {
                 // Zooming: the row is the one just drawn.
-                if (prevB > prevA) {
+                if (prevB > prevA && streamed) {
+                    DibWriter::StreamWords(TargetAt(prevA, ty), row_.data(),
+                                           static_cast<std::size_t>(prevB - prevA));
+                } else if (prevB > prevA) {
                     std::memcpy(TargetAt(prevA, ty), TargetAt(prevA, prevY),
                                 static_cast<std::size_t>(prevB - prevA) * pixelBytes_);
                 }
@@ -115,6 +141,7 @@ private:
                 continue;
             }
             DibSource::Row row = source_.RowAt(fromBottom);
+            Prefetch(ty + 1 < part.bottom ? SourceRowOf(ty + 1) : -1, fromBottom, fullA, fullB);
             previous = fromBottom;
             prevY = ty;
             prevA = prevB = 0;
@@ -123,10 +150,19 @@ private:
             if (row.available < source_.Width()) Valid(part.left, part.right, row.available, &a, &b);
             if (a >= b) continue;
             const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
+            // Long wide rows are built in a cached row and streamed out.
+            const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
+            std::uint8_t* out = stream ? reinterpret_cast<std::uint8_t*>(row_.data()) : TargetAt(a, ty);
             if (unit_) {
-                writer_.Span(row.data, cols[0], b - a, TargetAt(a, ty));
+                writer_.Span(row.data, cols[0], b - a, out);
             } else {
-                writer_.Gather(row.data, cols, b - a, TargetAt(a, ty));
+                writer_.Gather(row.data, row.available, cols, b - a, out);
+            }
+            if (stream) {
+                DibWriter::StreamWords(TargetAt(a, ty), row_.data(), static_cast<std::size_t>(b - a));
+                streamed = true;
+            } else {
+                streamed = false;
             }
             prevA = a;
             prevB = b;
@@ -204,6 +240,8 @@ private:
     std::vector<std::uint32_t> acc_;
     std::vector<std::uint8_t> has_;
     std::vector<std::uint32_t> rgb_;
+    std::vector<std::uint32_t> row_;  // one converted row of wide storage
+    static constexpr std::int32_t kStreamPixels = 256;
 };
 
 }  // namespace
