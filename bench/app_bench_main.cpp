@@ -2,8 +2,9 @@
 // mode and peak memory, with the real program driven offscreen.
 //   pixmend_app_bench make FILE [WIDTH HEIGHT]   write a 24-bit test BMP
 //   pixmend_app_bench read FILE [REPS]           read it as File Open does
-//   pixmend_app_bench open FILE fit|normal [REPS]
-//   pixmend_app_bench repaint FILE [ITERATIONS]
+//   pixmend_app_bench open FILE MODE [REPS]
+//   pixmend_app_bench repaint FILE [ITERATIONS [MODE]]
+// MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
@@ -19,8 +20,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: pixmend_app_bench make FILE [WIDTH HEIGHT]\n"
                  "       pixmend_app_bench read FILE [REPS]\n"
-                 "       pixmend_app_bench open FILE fit|normal [REPS]\n"
-                 "       pixmend_app_bench repaint FILE [ITERATIONS]\n"
+                 "       pixmend_app_bench open FILE MODE [REPS]\n"
+                 "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
+                 "MODE: normal, zoom200, zoom400, shrink50, fit\n"
                  "       pixmend_app_bench all FILE\n");
     return 2;
 }
@@ -35,17 +37,6 @@ bool Count(int argc, char** argv, int index, int fallback, int* out) {
     const long v = std::strtol(argv[index], &end, 10);
     if (end == argv[index] || *end != '\0' || v < 1 || v > 1000000) return false;
     *out = static_cast<int>(v);
-    return true;
-}
-
-bool ModeOf(const std::string& name, WORD* mode) {
-    if (name == "fit") {
-        *mode = IDM_FIT;
-    } else if (name == "normal") {
-        *mode = IDM_NORMAL;
-    } else {
-        return false;
-    }
     return true;
 }
 
@@ -70,13 +61,14 @@ int main(int argc, char** argv) {
         return appbench::RunRead(file, n) ? 0 : 1;
     }
     if (what == "open") {
-        WORD mode = 0;
-        if (argc < 4 || !ModeOf(argv[3], &mode) || !Count(argc, argv, 4, 5, &n)) return Usage();
+        const WORD mode = argc >= 4 ? appbench::ModeOfName(argv[3]) : 0;
+        if (mode == 0 || !Count(argc, argv, 4, 5, &n)) return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
     }
     if (what == "repaint") {
-        if (!Count(argc, argv, 3, 100, &n)) return Usage();
-        return appbench::RunRepaint(file, n) ? 0 : 1;
+        const WORD mode = argc >= 5 ? appbench::ModeOfName(argv[4]) : 0;
+        if (!Count(argc, argv, 3, 100, &n) || (argc >= 5 && mode == 0) || argc > 5) return Usage();
+        return appbench::RunRepaint(file, n, mode) ? 0 : 1;
     }
     if (what == "all") {
         if (argc != 3) return Usage();

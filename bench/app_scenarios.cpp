@@ -86,6 +86,13 @@ const char* ModeName(WORD mode) {
     }
 }
 
+WORD ModeOfName(const std::string& name) {
+    for (WORD mode = IDM_NORMAL; mode <= IDM_FIT; ++mode) {
+        if (name == ModeName(mode)) return mode;
+    }
+    return 0;
+}
+
 bool RunOpen(const std::string& file, WORD mode, int reps) {
     std::optional<BmpPixels> pixels = BmpPixels::Open(file);
     ProgramDriver driver;
@@ -118,11 +125,12 @@ bool RunOpen(const std::string& file, WORD mode, int reps) {
     return true;
 }
 
-bool RunRepaint(const std::string& file, int iterations) {
+bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
     std::optional<BmpPixels> pixels = BmpPixels::Open(file);
     ProgramDriver driver;
     driver.AnswerFileDialogs(file);
     std::uint64_t baselineKb = 0;
+    std::uint64_t openedKb = 0;
     std::uint64_t peakKb = 0;
     std::uint64_t residentKb = 0;
     bool peakReset = false;
@@ -138,12 +146,16 @@ bool RunRepaint(const std::string& file, int iterations) {
     driver.Add(ChooseCommand(driver, IDM_OPEN));
     driver.Add([&](DibWindow& w) {
         if (!w.hasImage) driver.Fail("the file was not opened");
+        openedKb = PeakResidentKb();
         return After::kNow;
     });
 
-    const WORD modes[] = {IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400, IDM_SHRINK50, IDM_FIT};
+    std::vector<WORD> modes = {IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400, IDM_SHRINK50, IDM_FIT};
+    if (onlyMode != 0) modes = {onlyMode};
     std::vector<std::shared_ptr<Rounds>> perMode;
-    for (WORD mode : modes) {
+    std::vector<std::uint64_t> peakAfterKb(modes.size(), 0);
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        const WORD mode = modes[i];
         driver.Add(ChooseCommand(driver, mode));
         driver.Add(SizeViewClient(driver, kClientW, kClientH));
         auto warm = std::make_shared<Rounds>();
@@ -164,6 +176,10 @@ bool RunRepaint(const std::string& file, int iterations) {
         rounds->wanted = iterations;
         perMode.push_back(rounds);
         driver.Add(TimedRounds(driver, rounds, invalidate));
+        driver.Add([&peakAfterKb, i](DibWindow&) {
+            peakAfterKb[i] = PeakResidentKb();
+            return After::kNow;
+        });
     }
     driver.Add([&](DibWindow&) {
         peakKb = PeakResidentKb();
@@ -179,17 +195,19 @@ bool RunRepaint(const std::string& file, int iterations) {
     std::snprintf(client, sizeof client, "client=%dx%d", kClientW, kClientH);
     for (std::size_t i = 0; i < perMode.size(); ++i) {
         Line("repaint", ModeFields(modes[i]) + " " + client + " " +
-                            SummaryFields(Summarise(perMode[i]->toIdle)));
+                            SummaryFields(Summarise(perMode[i]->toIdle)) +
+                            " hwm_kb=" + std::to_string(peakAfterKb[i]));
         Line("repaint_shown", ModeFields(modes[i]) + " " + client + " " +
                                   SummaryFields(Summarise(perMode[i]->toShown)));
     }
     const std::uint64_t imageBytes = FileBytes(file);
     char fields[256];
     std::snprintf(fields, sizeof fields,
-                  "file_bytes=%llu baseline_hwm_kb=%llu hwm_kb=%llu rss_kb=%llu "
-                  "budget_kb=%llu peak_reset=%s",
+                  "file_bytes=%llu baseline_hwm_kb=%llu opened_hwm_kb=%llu hwm_kb=%llu "
+                  "rss_kb=%llu budget_kb=%llu peak_reset=%s",
                   static_cast<unsigned long long>(imageBytes),
                   static_cast<unsigned long long>(baselineKb),
+                  static_cast<unsigned long long>(openedKb),
                   static_cast<unsigned long long>(peakKb),
                   static_cast<unsigned long long>(residentKb),
                   static_cast<unsigned long long>(imageBytes / 1024 + 64 * 1024),

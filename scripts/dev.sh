@@ -66,6 +66,10 @@ bench)
     install_packages "${build_packages[@]}" "${bench_packages[@]}"
     build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
     build-bench/bench/pixmend_bench "${@:2}"
+    # The whole program against cat and ImageMagick on one large BMP.
+    if [ -x build-bench/bench/pixmend_app_bench ]; then
+        bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
+    fi
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2
