@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -146,8 +147,11 @@ void Pump(bool wait) {
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
 
+// Also called from other threads: the dispatcher is the GUI thread's.
 void Wake() {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (auto* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
 int ScrollBarExtent() {

@@ -4,6 +4,8 @@
 #include "platform/user/window.h"
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <deque>
 #include <functional>
 #include <new>
@@ -16,6 +18,28 @@ namespace {
 std::deque<MSG>& Queue() {
     static std::deque<MSG> queue;
     return queue;
+}
+
+// Messages posted from other threads wait here until the GUI thread reads
+// the queue.
+std::mutex g_inboxLock;
+std::vector<MSG> g_inbox;
+const std::thread::id g_guiThread = std::this_thread::get_id();
+
+void DrainInbox() {
+    std::vector<MSG> taken;
+    {
+        std::lock_guard<std::mutex> lock(g_inboxLock);
+        if (g_inbox.empty()) return;
+        taken.swap(g_inbox);
+    }
+    for (const MSG& m : taken) {
+        try {
+            Queue().push_back(m);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
 }
 
 bool g_quit = false;
@@ -45,6 +69,16 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
 
 bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     MSG m{window, message, wParam, lParam, Now(), g_cursor};
+    if (std::this_thread::get_id() != g_guiThread) {
+        try {
+            std::lock_guard<std::mutex> lock(g_inboxLock);
+            g_inbox.push_back(m);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        qtbackend::Wake();
+        return true;
+    }
     try {
         if (front) {
             Queue().push_front(m);
@@ -75,6 +109,7 @@ HWND KeyTarget() {
 }
 
 bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+    DrainInbox();
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();) {
         if (it->hwnd == kToFocus) {
@@ -219,8 +254,13 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
 }
 
+// From another thread the handle cannot be checked here; a stale one is
+// dropped when read.
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && window != user::kToFocus && !user::Lookup(window)) return FALSE;
+    if (std::this_thread::get_id() == user::g_guiThread && window && window != user::kToFocus &&
+        !user::Lookup(window)) {
+        return FALSE;
+    }
     return user::Push(window, message, wParam, lParam, false) ? TRUE : FALSE;
 }
 
