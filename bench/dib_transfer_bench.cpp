@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kW = 4000, kH = 3000;
 
-void BM_SetGetDIBits24(benchmark::State& state) {
+enum class Calls { Set, Get, Both };
+
+void Transfer(benchmark::State& state, Calls calls) {
     const std::uint32_t rowBytes = ((kW * 24u + 31u) & ~31u) / 8u;
     const std::uint32_t size = 40 + rowBytes * kH;
     HGLOBAL in = GlobalAlloc(GMEM_MOVEABLE, size), out = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -27,10 +29,15 @@ void BM_SetGetDIBits24(benchmark::State& state) {
     std::memcpy(dst, src, 40);
     HBITMAP bitmap = CreateBitmap(kW, kH, 1, 24, nullptr);
     for (auto _ : state) {
-        SHORT a = SetDIBits(nullptr, bitmap, 0, kH, src + 40, reinterpret_cast<BITMAPINFO*>(src),
-                            DIB_RGB_COLORS);
-        SHORT b = GetDIBits(nullptr, bitmap, 0, kH, dst + 40, reinterpret_cast<BITMAPINFO*>(dst),
-                            DIB_RGB_COLORS);
+        SHORT a = 0, b = 0;
+        if (calls != Calls::Get) {
+            a = SetDIBits(nullptr, bitmap, 0, kH, src + 40, reinterpret_cast<BITMAPINFO*>(src),
+                          DIB_RGB_COLORS);
+        }
+        if (calls != Calls::Set) {
+            b = GetDIBits(nullptr, bitmap, 0, kH, dst + 40, reinterpret_cast<BITMAPINFO*>(dst),
+                          DIB_RGB_COLORS);
+        }
         benchmark::DoNotOptimize(a + b);
     }
     state.counters["pixels_per_s"] = benchmark::Counter(
@@ -41,6 +48,11 @@ void BM_SetGetDIBits24(benchmark::State& state) {
     GlobalFree(in);
     GlobalFree(out);
 }
+void BM_SetGetDIBits24(benchmark::State& s) { Transfer(s, Calls::Both); }
+void BM_SetDIBits24(benchmark::State& s) { Transfer(s, Calls::Set); }
+void BM_GetDIBits24(benchmark::State& s) { Transfer(s, Calls::Get); }
 BENCHMARK(BM_SetGetDIBits24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDIBits24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDIBits24)->Unit(benchmark::kMillisecond);
 
 }  // namespace

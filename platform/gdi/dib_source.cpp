@@ -408,19 +408,23 @@ std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
 }
 
 void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count) {
+    StreamBytes(dst, reinterpret_cast<const std::uint8_t*>(src), count * 4u);
+}
+
+void DibWriter::StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    while (i < count && (reinterpret_cast<std::uintptr_t>(dst + i * 4u) & 15u) != 0) {
-        PutWord(dst, i, src[i]);
-        ++i;
+    std::size_t head = (16u - (reinterpret_cast<std::uintptr_t>(dst) & 15u)) & 15u;
+    if (count >= head + 16u) {
+        std::memcpy(dst, src, head);
+        for (i = head; i + 16u <= count; i += 16u) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        }
+        _mm_sfence();
     }
-    for (; i + 4u <= count; i += 4u) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i * 4u), v);
-    }
-    _mm_sfence();
 #endif
-    if (i < count) std::memcpy(dst + i * 4u, src + i, (count - i) * 4u);
+    if (i < count) std::memcpy(dst + i, src + i, count - i);
 }
 
 void DibWriter::Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const {

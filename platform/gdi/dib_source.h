@@ -137,6 +137,7 @@ public:
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
     static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count);
+    static void StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
     // The stored value of a 0x00RRGGBB colour, and storing it at pixel i.
     std::uint32_t Encode(std::uint32_t rgb) const;
     void Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const;

@@ -77,13 +77,23 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
     if (end > source.Height()) end = source.Height();
     if (end > bitmap->height) end = bitmap->height;
     const std::int32_t width = source.Width() < bitmap->width ? source.Width() : bitmap->width;
+    // Long wide rows are built in a cached row and streamed out.
+    std::unique_ptr<std::uint32_t[]> cached;
+    if (IsWide(bitmap->format) && width >= 256) {
+        cached.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);
+    }
     int converted = 0;
     for (std::int64_t r = first; r < end; ++r) {
         DibSource::Row row = source.RowAt(r);
         if (!row.data) continue;
         std::int32_t n = row.available < width ? row.available : width;
         std::uint8_t* dst = bitmap->Row(static_cast<int>(bitmap->height - 1 - r));
-        writer.Span(row.data, 0, n, dst);
+        if (cached) {
+            writer.Span(row.data, 0, n, reinterpret_cast<std::uint8_t*>(cached.get()));
+            DibWriter::StreamWords(dst, cached.get(), static_cast<std::size_t>(n));
+        } else {
+            writer.Span(row.data, 0, n, dst);
+        }
         ++converted;
     }
     return converted;
@@ -106,13 +116,26 @@ public:
     }
 
     void Pack(const std::uint8_t* src, std::size_t count, std::uint8_t* out, std::size_t rowBytes) {
-        std::memset(out, 0, rowBytes);
+        // Packed bits are ORed in; whole bytes need only the padding cleared.
+        std::size_t used = bits_ < 8 ? 0 : count * (bits_ / 8u);
+        std::memset(out + used, 0, rowBytes - used);
         if (!IsWide(format_)) {
             PackWith([&](std::size_t x) { return lut_[src[x]]; }, count, out);
             return;
         }
         if (bits_ == 24) {
-            for (std::size_t x = 0; x < count; ++x) {
+            // Four pixels make three little-endian words.
+            std::size_t x = 0;
+            for (; x + 4u <= count; x += 4u) {
+                std::uint32_t p[4];
+                std::memcpy(p, src + x * 4u, 16);
+                std::uint64_t low = (p[0] & 0xFFFFFFu) | (std::uint64_t{p[1] & 0xFFFFFFu} << 24) |
+                                    (std::uint64_t{(p[2] & 0xFFFFu)} << 48);
+                std::uint32_t high = ((p[2] >> 16) & 0xFFu) | (p[3] << 8);
+                std::memcpy(out + x * 3u, &low, 8);
+                std::memcpy(out + x * 3u + 8u, &high, 4);
+            }
+            for (; x < count; ++x) {
                 std::uint32_t v;
                 std::memcpy(&v, src + x * 4u, 4);
                 out[x * 3u] = static_cast<std::uint8_t>(v);
@@ -264,20 +287,22 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     std::unique_ptr<std::uint8_t[]> partial;
     auto* out = static_cast<std::uint8_t*>(bits);
     int written = 0;
-    for (std::int64_t r = first; r < end; ++r) {
+    // From the top row of the bitmap down: its memory in ascending order.
+    for (std::int64_t r = end - 1; r >= first; --r) {
         std::uint64_t stored = static_cast<std::uint64_t>(topDown ? height - 1 - r : r);
         std::uint64_t offset = stored * stride;
         if (offset >= room) continue;
         const std::uint8_t* src = source->Row(static_cast<int>(source->height - 1 - r));
         std::size_t bytes = static_cast<std::size_t>(Min(stride, room - offset));
-        if (bytes == stride) {
+        // Long rows, and a row the block ends inside, are packed in a cached
+        // row first; long ones are streamed out.
+        if (bytes == stride && stride < 1024u) {
             packer.Pack(src, count, out + offset, bytes);
         } else {
-            // The block ends inside this row: only its first bytes are there.
             if (!partial) partial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride)]);
             if (!partial) continue;
             packer.Pack(src, count, partial.get(), static_cast<std::size_t>(stride));
-            std::memcpy(out + offset, partial.get(), bytes);
+            DibWriter::StreamBytes(out + offset, partial.get(), bytes);
         }
         ++written;
     }

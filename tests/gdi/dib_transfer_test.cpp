@@ -71,20 +71,22 @@ void PutBgr(std::uint8_t* p, std::uint32_t rgb) {
 
 // Every pixel of a bitmap as 0x00RRGGBB, top row first, through a 32-bit
 // GetDIBits into caller-owned memory.
-std::vector<std::uint32_t> ReadBack(HBITMAP bitmap, std::int32_t width, std::int32_t height) {
+std::vector<std::uint32_t> ReadBack(HBITMAP bitmap, std::int32_t width, std::int32_t height,
+                                    std::uint32_t bits = 32) {
     std::vector<std::uint8_t> header(40, 0);
     Put32(header.data(), 40);
     Put32(header.data() + 4, static_cast<std::uint32_t>(width));
     Put32(header.data() + 8, static_cast<std::uint32_t>(height));
-    Put32(header.data() + 12, 1u | (32u << 16));
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4u);
+    Put32(header.data() + 12, 1u | (bits << 16));
+    const std::uint32_t stride = RowBytes(width, bits);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * height + 4u);
     EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), rows.data(),
                         reinterpret_cast<BITMAPINFO*>(header.data()), DIB_RGB_COLORS),
               height);
     std::vector<std::uint32_t> out;
     for (std::int32_t y = height - 1; y >= 0; --y) {
         for (std::int32_t x = 0; x < width; ++x) {
-            out.push_back(Get32(&rows[(static_cast<std::size_t>(y) * width + x) * 4u]));
+            out.push_back(Get32(&rows[static_cast<std::size_t>(y) * stride + x * (bits / 8u)]) & 0xFFFFFFu);
         }
     }
     return out;
@@ -121,6 +123,7 @@ TEST(DibTransferTest, RoundTripAtEachDisplayFormat) {
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(SetDIBits(dc, bitmap, 0, h, dib.Bits(), dib.Info(), DIB_RGB_COLORS), h);
         std::vector<std::uint32_t> got = ReadBack(bitmap, w, h);
+        EXPECT_EQ(ReadBack(bitmap, w, h, 24), got) << bits;
         for (int i = 0; i < w * h; ++i) {
             std::uint32_t c = kColours[i];
             std::uint32_t expected =
