@@ -20,12 +20,15 @@ void Transfer(benchmark::State& state, Calls calls) {
     auto* src = static_cast<std::uint8_t*>(GlobalLock(in));
     auto* dst = static_cast<std::uint8_t*>(GlobalLock(out));
     std::memset(src, 0, 40);
-    auto put = [](std::uint8_t* p, std::uint32_t at, std::uint32_t v) { std::memcpy(p + at, &v, 4); };
+    auto put = [](std::uint8_t* p, std::uint32_t at, std::uint32_t v) {
+        std::memcpy(p + at, &v, 4);
+    };
     put(src, 0, 40);
     put(src, 4, kW);
     put(src, 8, kH);
     put(src, 12, 1u | (24u << 16));
-    for (std::uint32_t i = 40; i < size; ++i) src[i] = static_cast<std::uint8_t>(i * 7u);
+    for (std::uint32_t i = 40; i < size; ++i)
+        src[i] = static_cast<std::uint8_t>(i * 7u);
     std::memcpy(dst, src, 40);
     HBITMAP bitmap = CreateBitmap(kW, kH, 1, 24, nullptr);
     for (auto _ : state) {
@@ -48,9 +51,15 @@ void Transfer(benchmark::State& state, Calls calls) {
     GlobalFree(in);
     GlobalFree(out);
 }
-void BM_SetGetDIBits24(benchmark::State& s) { Transfer(s, Calls::Both); }
-void BM_SetDIBits24(benchmark::State& s) { Transfer(s, Calls::Set); }
-void BM_GetDIBits24(benchmark::State& s) { Transfer(s, Calls::Get); }
+void BM_SetGetDIBits24(benchmark::State& s) {
+    Transfer(s, Calls::Both);
+}
+void BM_SetDIBits24(benchmark::State& s) {
+    Transfer(s, Calls::Set);
+}
+void BM_GetDIBits24(benchmark::State& s) {
+    Transfer(s, Calls::Get);
+}
 BENCHMARK(BM_SetGetDIBits24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDIBits24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDIBits24)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@ constexpr int kSrcW = 4000, kSrcH = 3000;
 
 // A packed DIB in one block: header, table, rows of a varied pattern.
 class Picture {
-public:
+  public:
     explicit Picture(std::uint32_t bits) {
         const std::uint32_t colours = bits == 8 ? 256 : 0;
         const std::uint32_t rowBytes = ((kSrcW * bits + 31u) & ~31u) / 8u;
@@ -29,7 +29,8 @@ public:
         put(4, kSrcW);
         put(8, kSrcH);
         put(12, 1u | (bits << 16));
-        for (std::uint32_t i = 0; i < colours; ++i) put(40 + 4 * i, i * 0x010203u & 0xFFFFFFu);
+        for (std::uint32_t i = 0; i < colours; ++i)
+            put(40 + 4 * i, i * 0x010203u & 0xFFFFFFu);
         bits_ = data_ + 40 + 4 * colours;
         std::uint32_t seed = 12345;
         for (std::uint32_t i = 0; i < rowBytes * kSrcH; ++i) {
@@ -44,7 +45,7 @@ public:
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(data_); }
     const void* Bits() const { return bits_; }
 
-private:
+  private:
     HGLOBAL handle_;
     std::uint8_t* data_;
     std::uint8_t* bits_;
@@ -72,16 +73,36 @@ void Stretch(benchmark::State& state, std::uint32_t bits, int wSrc, int hSrc) {
 
 // 1:1, 2x, 4x, 0.5x, and the fit scale 1440/4000 (the source rectangle that
 // fills the destination at that scale).
-void BM_Stretch8_1to1(benchmark::State& s) { Stretch(s, 8, kDstW, kDstH); }
-void BM_Stretch8_2x(benchmark::State& s) { Stretch(s, 8, kDstW / 2, kDstH / 2); }
-void BM_Stretch8_4x(benchmark::State& s) { Stretch(s, 8, kDstW / 4, kDstH / 4); }
-void BM_Stretch8_half(benchmark::State& s) { Stretch(s, 8, kDstW * 2, kDstH * 2); }
-void BM_Stretch8_fit(benchmark::State& s) { Stretch(s, 8, kDstW * 4000 / 1440, kDstH * 4000 / 1440); }
-void BM_Stretch24_1to1(benchmark::State& s) { Stretch(s, 24, kDstW, kDstH); }
-void BM_Stretch24_2x(benchmark::State& s) { Stretch(s, 24, kDstW / 2, kDstH / 2); }
-void BM_Stretch24_4x(benchmark::State& s) { Stretch(s, 24, kDstW / 4, kDstH / 4); }
-void BM_Stretch24_half(benchmark::State& s) { Stretch(s, 24, kDstW * 2, kDstH * 2); }
-void BM_Stretch24_fit(benchmark::State& s) { Stretch(s, 24, kDstW * 4000 / 1440, kDstH * 4000 / 1440); }
+void BM_Stretch8_1to1(benchmark::State& s) {
+    Stretch(s, 8, kDstW, kDstH);
+}
+void BM_Stretch8_2x(benchmark::State& s) {
+    Stretch(s, 8, kDstW / 2, kDstH / 2);
+}
+void BM_Stretch8_4x(benchmark::State& s) {
+    Stretch(s, 8, kDstW / 4, kDstH / 4);
+}
+void BM_Stretch8_half(benchmark::State& s) {
+    Stretch(s, 8, kDstW * 2, kDstH * 2);
+}
+void BM_Stretch8_fit(benchmark::State& s) {
+    Stretch(s, 8, kDstW * 4000 / 1440, kDstH * 4000 / 1440);
+}
+void BM_Stretch24_1to1(benchmark::State& s) {
+    Stretch(s, 24, kDstW, kDstH);
+}
+void BM_Stretch24_2x(benchmark::State& s) {
+    Stretch(s, 24, kDstW / 2, kDstH / 2);
+}
+void BM_Stretch24_4x(benchmark::State& s) {
+    Stretch(s, 24, kDstW / 4, kDstH / 4);
+}
+void BM_Stretch24_half(benchmark::State& s) {
+    Stretch(s, 24, kDstW * 2, kDstH * 2);
+}
+void BM_Stretch24_fit(benchmark::State& s) {
+    Stretch(s, 24, kDstW * 4000 / 1440, kDstH * 4000 / 1440);
+}
 
 BENCHMARK(BM_Stretch8_1to1);
 BENCHMARK(BM_Stretch8_2x);

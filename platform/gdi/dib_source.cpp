@@ -25,8 +25,8 @@ std::uint64_t ReadableFrom(const void* p, bool* inBlock) {
     kernel::BlockExtent extent;
     if (p && kernel::FindBlock(p, &extent)) {
         *inBlock = true;
-        return extent.size - static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) -
-                                                        extent.start);
+        return extent.size -
+               static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) - extent.start);
     }
     *inBlock = false;
     return kUnbounded;
@@ -35,11 +35,12 @@ std::uint64_t ReadableFrom(const void* p, bool* inBlock) {
 // Little-endian fields of a header of which `limit` bytes may be read; bytes
 // beyond it read as 0.
 class FieldReader {
-public:
+  public:
     FieldReader(const std::uint8_t* base, std::uint64_t limit) : base_(base), limit_(limit) {}
     std::uint32_t U32(std::uint64_t offset) const {
         std::uint32_t v = 0;
-        for (std::uint32_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(Byte(offset + i)) << (8 * i);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(Byte(offset + i)) << (8 * i);
         return v;
     }
     std::uint32_t U16(std::uint64_t offset) const {
@@ -51,23 +52,32 @@ public:
         return offset <= limit_ && bytes <= limit_ - offset;
     }
 
-private:
+  private:
     const std::uint8_t* base_;
     std::uint64_t limit_;
 };
 
-std::uint64_t Min(std::uint64_t a, std::uint64_t b) { return a < b ? a : b; }
+std::uint64_t Min(std::uint64_t a, std::uint64_t b) {
+    return a < b ? a : b;
+}
 
 std::uint32_t BitsOfLayout(DibSource::Layout layout) {
     switch (layout) {
-        case DibSource::Layout::Index1: return 1;
-        case DibSource::Layout::Index2: return 2;
-        case DibSource::Layout::Index4: return 4;
-        case DibSource::Layout::Index8: return 8;
-        case DibSource::Layout::Masked16: return 16;
-        case DibSource::Layout::Bgr24: return 24;
+        case DibSource::Layout::Index1:
+            return 1;
+        case DibSource::Layout::Index2:
+            return 2;
+        case DibSource::Layout::Index4:
+            return 4;
+        case DibSource::Layout::Index8:
+            return 8;
+        case DibSource::Layout::Masked16:
+            return 16;
+        case DibSource::Layout::Bgr24:
+            return 24;
         case DibSource::Layout::Bgrx32:
-        case DibSource::Layout::Masked32: return 32;
+        case DibSource::Layout::Masked32:
+            return 32;
     }
     return 8;
 }
@@ -90,11 +100,14 @@ bool DibSource::SetChannel(std::uint32_t mask, Channel* c) {
         return true;
     }
     std::uint32_t shift = 0;
-    while (((mask >> shift) & 1u) == 0) ++shift;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
     std::uint64_t run = std::uint64_t{mask} >> shift;
-    if ((run & (run + 1u)) != 0) return false;  // not one contiguous run of bits
+    if ((run & (run + 1u)) != 0)
+        return false;  // not one contiguous run of bits
     std::uint32_t bits = 0;
-    while ((run >> bits) & 1u) ++bits;
+    while ((run >> bits) & 1u)
+        ++bits;
     c->shift = shift;
     c->bits = bits;
     if (bits <= 10) {
@@ -126,32 +139,38 @@ bool DibSource::Open(const BITMAPINFO* info, const void* bits, UINT usage) {
     rowBytes_ = 0;
     rle_.reset();
     std::memset(palette_, 0, sizeof palette_);
-    if (!info || !bits || usage != DIB_RGB_COLORS) return false;
+    if (!info || !bits || usage != DIB_RGB_COLORS)
+        return false;
 
     bool headerInBlock = false;
     std::uint64_t headerBytes = ReadableFrom(info, &headerInBlock);
     const auto* header = reinterpret_cast<const std::uint8_t*>(info);
-    if (!ReadLayout(header, headerBytes)) return false;
+    if (!ReadLayout(header, headerBytes))
+        return false;
 
     bool bitsInBlock = false;
     std::uint64_t readable = ReadableFrom(bits, &bitsInBlock);
     // Rows computed from a header in a block but lying outside every block
     // are not there.
-    if (!bitsInBlock && headerInBlock) readable = 0;
+    if (!bitsInBlock && headerInBlock)
+        readable = 0;
     const auto* data = static_cast<const std::uint8_t*>(bits);
-    if (readable == 0) return true;  // a picture without rows: nothing to draw
+    if (readable == 0)
+        return true;  // a picture without rows: nothing to draw
     if (compression_ == BI_RLE8 || compression_ == BI_RLE4) {
         if (readable == kUnbounded) {
             // Trusted data: as long as biSizeImage says.
             readable = FieldReader(header, headerBytes).U32(20);
-            if (readable == 0) return false;
+            if (readable == 0)
+                return false;
         }
         return DecodeRle(data, readable);
     }
     if (readable == kUnbounded) {
         // Trusted rows: as many as the header describes.
         std::uint64_t h = static_cast<std::uint64_t>(height_);
-        if (stride_ > (std::uint64_t{1} << 62) / h) return false;
+        if (stride_ > (std::uint64_t{1} << 62) / h)
+            return false;
         readable = stride_ * h;
     }
     rows_ = reinterpret_cast<std::uintptr_t>(data);
@@ -162,7 +181,8 @@ bool DibSource::Open(const BITMAPINFO* info, const void* bits, UINT usage) {
 bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) {
     FieldReader block(info, headerBytes);
     std::uint32_t size = block.U32(0);
-    if (size != 12 && (size < 16 || size > 0xFFFFu)) return false;
+    if (size != 12 && (size < 16 || size > 0xFFFFu))
+        return false;
     // Fields beyond the header's own length read as 0.
     FieldReader header(info, Min(size, headerBytes));
 
@@ -183,8 +203,10 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
         clrUsed = header.U32(32);
     }
     topDown_ = height < 0;
-    if (topDown_) height = -height;
-    if (width <= 0 || height <= 0 || height > 0x7FFFFFFF) return false;
+    if (topDown_)
+        height = -height;
+    if (width <= 0 || height <= 0 || height > 0x7FFFFFFF)
+        return false;
     width_ = static_cast<std::int32_t>(width);
     height_ = static_cast<std::int32_t>(height);
 
@@ -192,26 +214,44 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
     switch (compression_) {
         case BI_RGB:
             switch (bitCount_) {
-                case 1: layout_ = Layout::Index1; break;
-                case 2: layout_ = Layout::Index2; break;
-                case 4: layout_ = Layout::Index4; break;
-                case 8: layout_ = Layout::Index8; break;
-                case 16: layout_ = Layout::Masked16; break;
-                case 24: layout_ = Layout::Bgr24; break;
-                case 32: layout_ = Layout::Bgrx32; break;
-                default: return false;
+                case 1:
+                    layout_ = Layout::Index1;
+                    break;
+                case 2:
+                    layout_ = Layout::Index2;
+                    break;
+                case 4:
+                    layout_ = Layout::Index4;
+                    break;
+                case 8:
+                    layout_ = Layout::Index8;
+                    break;
+                case 16:
+                    layout_ = Layout::Masked16;
+                    break;
+                case 24:
+                    layout_ = Layout::Bgr24;
+                    break;
+                case 32:
+                    layout_ = Layout::Bgrx32;
+                    break;
+                default:
+                    return false;
             }
-            if (layout_ == Layout::Masked16 && !SetMasks(0x7C00u, 0x03E0u, 0x001Fu)) return false;
+            if (layout_ == Layout::Masked16 && !SetMasks(0x7C00u, 0x03E0u, 0x001Fu))
+                return false;
             break;
         case BI_RLE8:
         case BI_RLE4:
-            if (bitCount_ != (compression_ == BI_RLE8 ? 8u : 4u)) return false;
+            if (bitCount_ != (compression_ == BI_RLE8 ? 8u : 4u))
+                return false;
             layout_ = Layout::Index8;
             break;
         case BI_BITFIELDS:
         case kAlphaBitfields:
             // Under the 64-byte OS/2 header, 3 means Huffman coding.
-            if (size == 64) return false;
+            if (size == 64)
+                return false;
             if (bitCount_ == 16) {
                 layout_ = Layout::Masked16;
             } else if (bitCount_ == 32) {
@@ -221,14 +261,16 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
             }
             masked = true;
             break;
-        default: return false;  // JPEG, PNG, RLE24 and unknown codings
+        default:
+            return false;  // JPEG, PNG, RLE24 and unknown codings
     }
     if (masked) {
         // The masks sit inside headers of 52 bytes and more, else right after
         // the header.
         const FieldReader& from = size >= 52 ? header : block;
         std::uint64_t at = size >= 52 ? 40 : size;
-        if (!SetMasks(from.U32(at), from.U32(at + 4), from.U32(at + 8))) return false;
+        if (!SetMasks(from.U32(at), from.U32(at + 4), from.U32(at + 8)))
+            return false;
     }
 
     std::uint64_t bpp = BitsOfLayout(layout_);
@@ -236,10 +278,12 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
 
     if (bitCount_ <= 8) {
         std::uint32_t count = 1u << bitCount_;
-        if (size != 12 && clrUsed != 0 && clrUsed < count) count = clrUsed;
+        if (size != 12 && clrUsed != 0 && clrUsed < count)
+            count = clrUsed;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint64_t at = std::uint64_t{size} + std::uint64_t{i} * entryBytes;
-            if (!block.Has(at, entryBytes)) break;  // the rest stays black
+            if (!block.Has(at, entryBytes))
+                break;  // the rest stays black
             palette_[i] = block.Byte(at) | (static_cast<std::uint32_t>(block.Byte(at + 1)) << 8) |
                           (static_cast<std::uint32_t>(block.Byte(at + 2)) << 16);
         }
@@ -250,10 +294,12 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
 bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
     std::uint64_t w = static_cast<std::uint64_t>(width_);
     std::uint64_t h = static_cast<std::uint64_t>(height_);
-    if (w > kMaxRleBytes / h) return false;
+    if (w > kMaxRleBytes / h)
+        return false;
     std::uint64_t total = w * h;
     rle_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(total)]);
-    if (!rle_) return false;
+    if (!rle_)
+        return false;
     std::uint8_t* out = rle_.get();
     std::memset(out, 0, static_cast<std::size_t>(total));
     stride_ = w;
@@ -263,7 +309,8 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
     const bool four = compression_ == BI_RLE4;
     std::uint64_t pos = 0, x = 0, y = 0;
     auto next = [&](std::uint32_t* v) {
-        if (pos >= bytes) return false;
+        if (pos >= bytes)
+            return false;
         *v = data[pos++];
         return true;
     };
@@ -271,9 +318,11 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
     // ends the decoding, as does running out of data.
     while (y < h) {
         std::uint32_t count, code;
-        if (!next(&count) || !next(&code)) break;
+        if (!next(&count) || !next(&code))
+            break;
         if (count > 0) {
-            if (x + count > w) break;
+            if (x + count > w)
+                break;
             std::uint8_t* p = out + y * w + x;
             for (std::uint32_t i = 0; i < count; ++i) {
                 p[i] = four ? static_cast<std::uint8_t>((i & 1u) ? (code & 0xFu) : (code >> 4))
@@ -289,14 +338,18 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
             break;
         } else if (code == 2) {  // delta
             std::uint32_t dx, dy;
-            if (!next(&dx) || !next(&dy)) break;
-            if (x + dx > w || y + dy >= h) break;
+            if (!next(&dx) || !next(&dy))
+                break;
+            if (x + dx > w || y + dy >= h)
+                break;
             x += dx;
             y += dy;
         } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
-            if (x + code > w) break;
+            if (x + code > w)
+                break;
             std::uint64_t dataBytes = four ? (code + 1u) / 2u : code;
-            if (dataBytes > bytes - pos) break;
+            if (dataBytes > bytes - pos)
+                break;
             std::uint8_t* p = out + y * w + x;
             for (std::uint32_t i = 0; i < code; ++i) {
                 std::uint8_t b = data[pos + (four ? i / 2u : i)];
@@ -309,18 +362,24 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
     return true;
 }
 
-std::uint32_t DibSource::RowBits() const { return BitsOfLayout(layout_); }
+std::uint32_t DibSource::RowBits() const {
+    return BitsOfLayout(layout_);
+}
 
 DibSource::Row DibSource::RowAt(std::int64_t fromBottom) const {
     Row row;
-    if (fromBottom < 0 || fromBottom >= height_) return row;
-    std::uint64_t stored = static_cast<std::uint64_t>(topDown_ ? height_ - 1 - fromBottom : fromBottom);
+    if (fromBottom < 0 || fromBottom >= height_)
+        return row;
+    std::uint64_t stored =
+        static_cast<std::uint64_t>(topDown_ ? height_ - 1 - fromBottom : fromBottom);
     std::uint64_t offset = stored * stride_;
-    if (offset >= rowBytes_) return row;
+    if (offset >= rowBytes_)
+        return row;
     std::uint64_t bytes = Min(stride_, rowBytes_ - offset);
     std::uint64_t pixels = bytes * 8u / BitsOfLayout(layout_);
     row.available = static_cast<std::int32_t>(Min(pixels, static_cast<std::uint64_t>(width_)));
-    if (row.available > 0) row.data = reinterpret_cast<const std::uint8_t*>(rows_ + offset);
+    if (row.available > 0)
+        row.data = reinterpret_cast<const std::uint8_t*>(rows_ + offset);
     return row;
 }
 
@@ -330,16 +389,19 @@ void DibSource::RowRgb(const std::uint8_t* row, std::int32_t x0, std::int32_t co
     std::size_t x = static_cast<std::size_t>(x0);
     switch (layout_) {
         case Layout::Index8:
-            for (std::size_t i = 0; i < n; ++i) out[i] = palette_[row[x + i]];
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = palette_[row[x + i]];
             return;
         case Layout::Bgr24: {
             const std::uint8_t* p = row + x * 3u;
-            for (std::size_t i = 0; i < n; ++i, p += 3) out[i] = Bgr(p);
+            for (std::size_t i = 0; i < n; ++i, p += 3)
+                out[i] = Bgr(p);
             return;
         }
         case Layout::Bgrx32: {
             const std::uint8_t* p = row + x * 4u;
-            for (std::size_t i = 0; i < n; ++i, p += 4) out[i] = Bgr(p);
+            for (std::size_t i = 0; i < n; ++i, p += 4)
+                out[i] = Bgr(p);
             return;
         }
         default:
@@ -352,7 +414,9 @@ void DibSource::RowRgb(const std::uint8_t* row, std::int32_t x0, std::int32_t co
 
 namespace {
 
-void PutWord(std::uint8_t* dst, std::size_t i, std::uint32_t v) { std::memcpy(dst + i * 4u, &v, 4); }
+void PutWord(std::uint8_t* dst, std::size_t i, std::uint32_t v) {
+    std::memcpy(dst + i * 4u, &v, 4);
+}
 
 // B, G, R of a pixel whose next byte may be read too (little-endian).
 std::uint32_t Load3(const std::uint8_t* p) {
@@ -376,28 +440,36 @@ COLORREF ToColorref(std::uint32_t rgb) {
 DibWriter::DibWriter(const DibSource& source, PixelFormat target)
     : source_(source),
       format_(target),
-      mode_(target == PixelFormat::Rgb16 ? Mode::Wide16 : IsWide(target) ? Mode::Wide : Mode::Byte) {
+      mode_(target == PixelFormat::Rgb16 ? Mode::Wide16
+            : IsWide(target)             ? Mode::Wide
+                                         : Mode::Byte) {
     if (source.Indexed()) {
-        for (std::size_t i = 0; i < 256; ++i) lut_[i] = Encode(source.Palette()[i]);
+        for (std::size_t i = 0; i < 256; ++i)
+            lut_[i] = Encode(source.Palette()[i]);
     } else if (mode_ == Mode::Byte) {
         cacheKeys_.reset(new (std::nothrow) std::uint32_t[kCacheSize]());
         cacheValues_.reset(new (std::nothrow) std::uint32_t[kCacheSize]);
-        if (!cacheValues_) cacheKeys_.reset();
+        if (!cacheValues_)
+            cacheKeys_.reset();
     }
 }
 
 std::uint32_t DibWriter::Encode(std::uint32_t rgb) const {
     rgb &= 0xFFFFFFu;
     switch (mode_) {
-        case Mode::Wide: return 0xFF000000u | rgb;
-        case Mode::Wide16: return Reduce16(rgb);
-        case Mode::Byte: break;
+        case Mode::Wide:
+            return 0xFF000000u | rgb;
+        case Mode::Wide16:
+            return Reduce16(rgb);
+        case Mode::Byte:
+            break;
     }
     return EncodeColor(format_, ToColorref(rgb));
 }
 
 std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
-    if (!cacheKeys_) return Encode(rgb);
+    if (!cacheKeys_)
+        return Encode(rgb);
     std::size_t slot = static_cast<std::size_t>((rgb * 2654435761u) >> 20) & (kCacheSize - 1u);
     std::uint32_t key = rgb | 0x01000000u;
     if (cacheKeys_[slot] != key) {
@@ -424,7 +496,8 @@ void DibWriter::StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::siz
         _mm_sfence();
     }
 #endif
-    if (i < count) std::memcpy(dst + i, src + i, count - i);
+    if (i < count)
+        std::memcpy(dst + i, src + i, count - i);
 }
 
 void DibWriter::Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const {
@@ -440,13 +513,16 @@ void DibWriter::WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) co
     std::size_t n = static_cast<std::size_t>(count);
     switch (mode_) {
         case Mode::Wide:
-            for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, 0xFF000000u | read(i));
+            for (std::size_t i = 0; i < n; ++i)
+                PutWord(dst, i, 0xFF000000u | read(i));
             return;
         case Mode::Wide16:
-            for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, Reduce16(read(i)));
+            for (std::size_t i = 0; i < n; ++i)
+                PutWord(dst, i, Reduce16(read(i)));
             return;
         case Mode::Byte:
-            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(EncodeCached(read(i)));
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = static_cast<std::uint8_t>(EncodeCached(read(i)));
             return;
     }
 }
@@ -455,9 +531,11 @@ template <typename Read>
 void DibWriter::WriteIndexed(Read read, std::int32_t count, std::uint8_t* dst) const {
     std::size_t n = static_cast<std::size_t>(count);
     if (mode_ == Mode::Byte) {
-        for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(lut_[read(i)]);
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = static_cast<std::uint8_t>(lut_[read(i)]);
     } else {
-        for (std::size_t i = 0; i < n; ++i) PutWord(dst, i, lut_[read(i)]);
+        for (std::size_t i = 0; i < n; ++i)
+            PutWord(dst, i, lut_[read(i)]);
     }
 }
 
@@ -475,7 +553,8 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
             // One 4-byte load per pixel; its fourth byte belongs to the next
             // pixel, so the last one is read byte by byte.
             const std::uint8_t* p = row + x * 3u;
-            if (count > 1) WriteDirect([p](std::size_t i) { return Load3(p + i * 3u); }, count - 1, dst);
+            if (count > 1)
+                WriteDirect([p](std::size_t i) { return Load3(p + i * 3u); }, count - 1, dst);
             if (count > 0) {
                 std::size_t last = static_cast<std::size_t>(count - 1);
                 WriteDirect([p, last](std::size_t) { return DibSource::Bgr(p + last * 3u); }, 1,
@@ -488,7 +567,8 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
             WriteDirect([p](std::size_t i) { return DibSource::Bgr(p + i * 4u); }, count, dst);
             return;
         }
-        default: break;
+        default:
+            break;
     }
     auto at = [x](std::size_t i) { return static_cast<std::int32_t>(x + i); };
     if (s.Indexed()) {
@@ -507,17 +587,22 @@ void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const st
             WriteIndexed([&](std::size_t i) { return row[col(i)]; }, count, dst);
             return;
         case DibSource::Layout::Bgr24: {
-            const std::size_t wide = static_cast<std::size_t>(available) - 1u;  // 4-byte loads below
-            WriteDirect([&](std::size_t i) {
-                std::size_t c = col(i);
-                return c < wide ? Load3(row + c * 3u) : DibSource::Bgr(row + c * 3u);
-            }, count, dst);
+            const std::size_t wide =
+                static_cast<std::size_t>(available) - 1u;  // 4-byte loads below
+            WriteDirect(
+                [&](std::size_t i) {
+                    std::size_t c = col(i);
+                    return c < wide ? Load3(row + c * 3u) : DibSource::Bgr(row + c * 3u);
+                },
+                count, dst);
             return;
         }
         case DibSource::Layout::Bgrx32:
-            WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 4u); }, count, dst);
+            WriteDirect([&](std::size_t i) { return DibSource::Bgr(row + col(i) * 4u); }, count,
+                        dst);
             return;
-        default: break;
+        default:
+            break;
     }
     if (s.Indexed()) {
         WriteIndexed([&](std::size_t i) { return s.Value(row, cols[i]) & 0xFFu; }, count, dst);

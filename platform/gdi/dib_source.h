@@ -13,10 +13,19 @@
 namespace gdi {
 
 class DibSource {
-public:
+  public:
     // How the rows hold their pixels. Indexed rows (1, 2, 4, 8 bits and the
     // decoded RLE buffer) go through Palette(); the others are read directly.
-    enum class Layout : std::uint8_t { Index1, Index2, Index4, Index8, Bgr24, Bgrx32, Masked16, Masked32 };
+    enum class Layout : std::uint8_t {
+        Index1,
+        Index2,
+        Index4,
+        Index8,
+        Bgr24,
+        Bgrx32,
+        Masked16,
+        Masked32
+    };
 
     // A view of one row: `available` pixels from the left are there.
     struct Row {
@@ -50,12 +59,18 @@ public:
     std::uint32_t Value(const std::uint8_t* row, std::int32_t x) const {
         std::size_t ux = static_cast<std::size_t>(x);
         switch (layout_) {
-            case Layout::Index1: return (row[ux >> 3] >> (7u - (ux & 7u))) & 1u;
-            case Layout::Index2: return (row[ux >> 2] >> (6u - 2u * (ux & 3u))) & 3u;
-            case Layout::Index4: return (ux & 1u) ? (row[ux >> 1] & 0xFu) : (row[ux >> 1] >> 4);
-            case Layout::Index8: return row[ux];
-            case Layout::Bgr24: return Bgr(row + ux * 3u);
-            case Layout::Bgrx32: return Bgr(row + ux * 4u);
+            case Layout::Index1:
+                return (row[ux >> 3] >> (7u - (ux & 7u))) & 1u;
+            case Layout::Index2:
+                return (row[ux >> 2] >> (6u - 2u * (ux & 3u))) & 3u;
+            case Layout::Index4:
+                return (ux & 1u) ? (row[ux >> 1] & 0xFu) : (row[ux >> 1] >> 4);
+            case Layout::Index8:
+                return row[ux];
+            case Layout::Bgr24:
+                return Bgr(row + ux * 3u);
+            case Layout::Bgrx32:
+                return Bgr(row + ux * 4u);
             case Layout::Masked16:
                 return MaskedRgb(static_cast<std::uint32_t>(row[ux * 2u]) |
                                  (static_cast<std::uint32_t>(row[ux * 2u + 1u]) << 8));
@@ -82,7 +97,7 @@ public:
     void RowRgb(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
                 std::uint32_t* out) const;
 
-private:
+  private:
     struct Channel {
         std::uint32_t mask = 0;
         std::uint32_t shift = 0;
@@ -110,8 +125,8 @@ private:
     std::uint32_t bitCount_ = 0;
     std::uint32_t compression_ = 0;
     std::uint64_t stride_ = 0;
-    std::uintptr_t rows_ = 0;      // address of the first stored row
-    std::uint64_t rowBytes_ = 0;   // bytes from rows_ that may be read
+    std::uintptr_t rows_ = 0;     // address of the first stored row
+    std::uint64_t rowBytes_ = 0;  // bytes from rows_ that may be read
     Channel red_, green_, blue_;
     std::uint32_t palette_[256] = {};
     std::unique_ptr<std::uint8_t[]> rle_;  // decoded indices, stored row order
@@ -123,13 +138,14 @@ private:
 // encoded once, and colours of direct layouts going to a palette format are
 // matched through a small cache.
 class DibWriter {
-public:
+  public:
     DibWriter(const DibSource& source, PixelFormat target);
     DibWriter(const DibWriter&) = delete;
     DibWriter& operator=(const DibWriter&) = delete;
 
     // Source pixels x0 .. x0 + count - 1 of a row into count target pixels.
-    void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count, std::uint8_t* dst) const;
+    void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+              std::uint8_t* dst) const;
     // Source pixels cols[0 .. count - 1] of a row whose first `available`
     // pixels are there (every column below that) into count target pixels.
     void Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
@@ -142,7 +158,7 @@ public:
     std::uint32_t Encode(std::uint32_t rgb) const;
     void Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const;
 
-private:
+  private:
     enum class Mode : std::uint8_t { Wide, Wide16, Byte };
     template <typename Read>
     void WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) const;

@@ -14,15 +14,17 @@ namespace {
 
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 
-std::uint64_t Min(std::uint64_t a, std::uint64_t b) { return a < b ? a : b; }
+std::uint64_t Min(std::uint64_t a, std::uint64_t b) {
+    return a < b ? a : b;
+}
 
 // Bytes from `p` to the end of its block; unbounded outside every block.
 std::uint64_t BlockRoom(const void* p, bool* inBlock) {
     kernel::BlockExtent extent;
     if (p && kernel::FindBlock(p, &extent)) {
         *inBlock = true;
-        return extent.size - static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) -
-                                                        extent.start);
+        return extent.size -
+               static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) - extent.start);
     }
     *inBlock = false;
     return kUnbounded;
@@ -31,7 +33,8 @@ std::uint64_t BlockRoom(const void* p, bool* inBlock) {
 std::uint32_t ReadU32(const std::uint8_t* p, std::uint64_t room, std::uint64_t at) {
     std::uint32_t v = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (at + i < room) v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
+        if (at + i < room)
+            v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
     }
     return v;
 }
@@ -70,12 +73,15 @@ HeaderFields ReadHeader(const BITMAPINFO* info, std::uint64_t room) {
 int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void* bits,
                 const BITMAPINFO* info, UINT usage) {
     DibSource source;
-    if (!source.Open(info, bits, usage)) return -1;
+    if (!source.Open(info, bits, usage))
+        return -1;
     DibWriter writer(source, bitmap->format);
     const std::int64_t first = startScan;
     std::int64_t end = first + scanLines;
-    if (end > source.Height()) end = source.Height();
-    if (end > bitmap->height) end = bitmap->height;
+    if (end > source.Height())
+        end = source.Height();
+    if (end > bitmap->height)
+        end = bitmap->height;
     const std::int32_t width = source.Width() < bitmap->width ? source.Width() : bitmap->width;
     // Long wide rows are built in a cached row and streamed out.
     std::unique_ptr<std::uint32_t[]> cached;
@@ -85,7 +91,8 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
     int converted = 0;
     for (std::int64_t r = first; r < end; ++r) {
         DibSource::Row row = source.RowAt(r);
-        if (!row.data) continue;
+        if (!row.data)
+            continue;
         std::int32_t n = row.available < width ? row.available : width;
         std::uint8_t* dst = bitmap->Row(static_cast<int>(bitmap->height - 1 - r));
         if (cached) {
@@ -102,16 +109,20 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
 // Writes one bitmap row as a DIB row of `bitCount` bits: `count` pixels,
 // then zeros up to `rowBytes`.
 class RowPacker {
-public:
+  public:
     RowPacker(PixelFormat format, std::uint32_t bitCount) : format_(format), bits_(bitCount) {
         if (!IsWide(format)) {
             const std::uint32_t* pal = PaletteArgb(format);
-            std::size_t n = format == PixelFormat::Mono1 ? 2 : format == PixelFormat::Pal4 ? 16 : 256;
-            for (std::size_t i = 0; i < 256; ++i) lut_[i] = Target(pal[i < n ? i : 0] & 0xFFFFFFu);
+            std::size_t n = format == PixelFormat::Mono1  ? 2
+                            : format == PixelFormat::Pal4 ? 16
+                                                          : 256;
+            for (std::size_t i = 0; i < 256; ++i)
+                lut_[i] = Target(pal[i < n ? i : 0] & 0xFFFFFFu);
         } else if (bits_ <= 8) {
             cacheKeys_.reset(new (std::nothrow) std::uint32_t[kCache]());
             cacheValues_.reset(new (std::nothrow) std::uint32_t[kCache]);
-            if (!cacheValues_) cacheKeys_.reset();
+            if (!cacheValues_)
+                cacheKeys_.reset();
         }
     }
 
@@ -144,30 +155,44 @@ public:
             }
             return;
         }
-        PackWith([&](std::size_t x) {
-            std::uint32_t v;
-            std::memcpy(&v, src + x * 4u, 4);
-            return bits_ <= 8 ? Cached(v & 0xFFFFFFu) : Target(v & 0xFFFFFFu);
-        }, count, out);
+        PackWith(
+            [&](std::size_t x) {
+                std::uint32_t v;
+                std::memcpy(&v, src + x * 4u, 4);
+                return bits_ <= 8 ? Cached(v & 0xFFFFFFu) : Target(v & 0xFFFFFFu);
+            },
+            count, out);
     }
 
-private:
+  private:
     static constexpr std::size_t kCache = 4096;
 
     // The DIB value of a 0x00RRGGBB colour.
     std::uint32_t Target(std::uint32_t rgb) const {
         std::uint32_t r = (rgb >> 16) & 0xFFu, g = (rgb >> 8) & 0xFFu, b = rgb & 0xFFu;
         switch (bits_) {
-            case 1: return EncodeColor(PixelFormat::Mono1, RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
-            case 4: return EncodeColor(PixelFormat::Pal4, RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
-            case 8: return EncodeColor(PixelFormat::Pal8, RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
-            case 16: return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-            default: return rgb;
+            case 1:
+                return EncodeColor(
+                    PixelFormat::Mono1,
+                    RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
+            case 4:
+                return EncodeColor(
+                    PixelFormat::Pal4,
+                    RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
+            case 8:
+                return EncodeColor(
+                    PixelFormat::Pal8,
+                    RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)));
+            case 16:
+                return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            default:
+                return rgb;
         }
     }
 
     std::uint32_t Cached(std::uint32_t rgb) {
-        if (!cacheKeys_) return Target(rgb);
+        if (!cacheKeys_)
+            return Target(rgb);
         std::size_t slot = static_cast<std::size_t>((rgb * 2654435761u) >> 20) & (kCache - 1u);
         if (cacheKeys_[slot] != (rgb | 0x01000000u)) {
             cacheKeys_[slot] = rgb | 0x01000000u;
@@ -186,11 +211,13 @@ private:
                 return;
             case 4:
                 for (std::size_t x = 0; x < count; ++x) {
-                    out[x >> 1] |= static_cast<std::uint8_t>((value(x) & 0xFu) << ((x & 1u) ? 0 : 4));
+                    out[x >> 1] |=
+                        static_cast<std::uint8_t>((value(x) & 0xFu) << ((x & 1u) ? 0 : 4));
                 }
                 return;
             case 8:
-                for (std::size_t x = 0; x < count; ++x) out[x] = static_cast<std::uint8_t>(value(x));
+                for (std::size_t x = 0; x < count; ++x)
+                    out[x] = static_cast<std::uint8_t>(value(x));
                 return;
             case 16:
                 for (std::size_t x = 0; x < count; ++x) {
@@ -223,29 +250,36 @@ private:
     std::unique_ptr<std::uint32_t[]> cacheValues_;
 };
 
-bool ContextOk(HDC dc) { return !dc || LookupDC(dc); }
+bool ContextOk(HDC dc) {
+    return !dc || LookupDC(dc);
+}
 
 }  // namespace
 
 SHORT SetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits,
                 const BITMAPINFO* info, UINT usage) {
-    if (!ContextOk(dc)) return 0;
+    if (!ContextOk(dc))
+        return 0;
     PixelBuffer* target = LookupBitmap(bitmap);
-    if (!target) return 0;
+    if (!target)
+        return 0;
     int rows = ConvertRows(target, startScan, scanLines, bits, info, usage);
     return static_cast<SHORT>(rows < 0 ? 0 : rows);
 }
 
 SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits,
                 BITMAPINFO* info, UINT usage) {
-    if (!ContextOk(dc)) return 0;
+    if (!ContextOk(dc))
+        return 0;
     PixelBuffer* source = LookupBitmap(bitmap);
-    if (!source || !info || !bits || usage != DIB_RGB_COLORS) return 0;
+    if (!source || !info || !bits || usage != DIB_RGB_COLORS)
+        return 0;
 
     bool headerInBlock = false;
     const std::uint64_t headerRoom = BlockRoom(info, &headerInBlock);
     HeaderFields f = ReadHeader(info, headerRoom);
-    if (f.size < 16 || f.size > 0xFFFFu || f.compression != BI_RGB) return 0;
+    if (f.size < 16 || f.size > 0xFFFFu || f.compression != BI_RGB)
+        return 0;
     const std::uint32_t bitCount = f.bitCount;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
         bitCount != 32) {
@@ -253,14 +287,17 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     }
     const bool topDown = f.height < 0;
     const std::int64_t height = topDown ? -f.height : f.height;
-    if (f.width <= 0 || height == 0 || height > 0x7FFFFFFF) return 0;
+    // No device bitmap is larger than 32767 pixels either way.
+    if (f.width <= 0 || f.width > 0x7FFF || height == 0 || height > 0x7FFF)
+        return 0;
     const std::uint64_t width = static_cast<std::uint64_t>(f.width);
     const std::uint64_t stride = ((width * bitCount + 31u) & ~std::uint64_t{31}) / 8u;
 
     // The colour table: black and white, or the fixed palette.
     if (bitCount <= 8) {
         auto* table = reinterpret_cast<std::uint8_t*>(info) + f.size;
-        const std::uint64_t room = headerRoom == kUnbounded ? kUnbounded : headerRoom - Min(headerRoom, f.size);
+        const std::uint64_t room =
+            headerRoom == kUnbounded ? kUnbounded : headerRoom - Min(headerRoom, f.size);
         const std::uint32_t entries = 1u << bitCount;
         const std::uint32_t* pal = PaletteArgb(FormatForBits(static_cast<int>(bitCount)));
         for (std::uint32_t i = 0; i < entries && (std::uint64_t{i} + 1u) * 4u <= room; ++i) {
@@ -271,18 +308,24 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
 
     bool bitsInBlock = false;
     std::uint64_t room = BlockRoom(bits, &bitsInBlock);
-    if (!bitsInBlock && headerInBlock) room = 0;  // computed past the header's block
+    if (!bitsInBlock && headerInBlock)
+        room = 0;  // computed past the header's block
     if (room == kUnbounded) {
-        if (stride > (std::uint64_t{1} << 62) / static_cast<std::uint64_t>(height)) return 0;
+        if (stride > (std::uint64_t{1} << 62) / static_cast<std::uint64_t>(height))
+            return 0;
         room = stride * static_cast<std::uint64_t>(height);
     }
 
     const std::int64_t first = startScan;
     std::int64_t end = first + scanLines;
-    if (end > height) end = height;
-    if (end > source->height) end = source->height;
-    if (first >= end) return 0;
-    const std::size_t count = static_cast<std::size_t>(Min(width, static_cast<std::uint64_t>(source->width)));
+    if (end > height)
+        end = height;
+    if (end > source->height)
+        end = source->height;
+    if (first >= end)
+        return 0;
+    const std::size_t count =
+        static_cast<std::size_t>(Min(width, static_cast<std::uint64_t>(source->width)));
     RowPacker packer(source->format, bitCount);
     std::unique_ptr<std::uint8_t[]> partial;
     auto* out = static_cast<std::uint8_t*>(bits);
@@ -291,7 +334,8 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     for (std::int64_t r = end - 1; r >= first; --r) {
         std::uint64_t stored = static_cast<std::uint64_t>(topDown ? height - 1 - r : r);
         std::uint64_t offset = stored * stride;
-        if (offset >= room) continue;
+        if (offset >= room)
+            continue;
         const std::uint8_t* src = source->Row(static_cast<int>(source->height - 1 - r));
         std::size_t bytes = static_cast<std::size_t>(Min(stride, room - offset));
         // Long rows, and a row the block ends inside, are packed in a cached
@@ -299,8 +343,10 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
         if (bytes == stride && stride < 1024u) {
             packer.Pack(src, count, out + offset, bytes);
         } else {
-            if (!partial) partial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride)]);
-            if (!partial) continue;
+            if (!partial)
+                partial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride)]);
+            if (!partial)
+                continue;
             packer.Pack(src, count, partial.get(), static_cast<std::size_t>(stride));
             DibWriter::StreamBytes(out + offset, partial.get(), bytes);
         }
@@ -314,18 +360,23 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     PixelFormat format = DisplayFormat();
     if (dc) {
         DeviceContext* c = LookupDC(dc);
-        if (!c) return nullptr;
+        if (!c)
+            return nullptr;
         format = c->format;
     }
-    if (!header) return nullptr;
+    if (!header)
+        return nullptr;
     bool inBlock = false;
-    HeaderFields f = ReadHeader(reinterpret_cast<const BITMAPINFO*>(header), BlockRoom(header, &inBlock));
+    HeaderFields f =
+        ReadHeader(reinterpret_cast<const BITMAPINFO*>(header), BlockRoom(header, &inBlock));
     std::int64_t w = f.width < 0 ? -f.width : f.width;
     std::int64_t h = f.height < 0 ? -f.height : f.height;
-    if (w < 1 || h < 1 || w > 32767 || h > 32767) return nullptr;
+    if (w < 1 || h < 1 || w > 32767 || h > 32767)
+        return nullptr;
     HBITMAP bitmap = CreateBitmap(static_cast<SHORT>(w), static_cast<SHORT>(h), 1,
                                   static_cast<UINT>(BitsOf(format)), nullptr);
-    if (!bitmap || !(init & CBM_INIT)) return bitmap;
+    if (!bitmap || !(init & CBM_INIT))
+        return bitmap;
     PixelBuffer* target = LookupBitmap(bitmap);
     if (!target || ConvertRows(target, 0, static_cast<UINT>(h), bits, info, usage) < 0) {
         DeleteObject(bitmap);

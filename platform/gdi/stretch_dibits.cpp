@@ -16,13 +16,15 @@ namespace {
 // from the destination origin in the direction of the extent's sign) shows
 // source index first + floor(i * sourceExtent / |extent|).
 struct Axis {
-    std::int64_t origin;   // target coordinate of destination index 0
-    bool mirrored;         // destination indexes run towards lower coordinates
-    std::int64_t extent;   // |destination extent|
-    std::int64_t first;    // source index of destination index 0
+    std::int64_t origin;  // target coordinate of destination index 0
+    bool mirrored;        // destination indexes run towards lower coordinates
+    std::int64_t extent;  // |destination extent|
+    std::int64_t first;   // source index of destination index 0
     std::int64_t sourceExtent;
 
-    std::int64_t Index(std::int64_t target) const { return mirrored ? origin - target : target - origin; }
+    std::int64_t Index(std::int64_t target) const {
+        return mirrored ? origin - target : target - origin;
+    }
     std::int64_t Low() const { return mirrored ? origin - extent + 1 : origin; }  // lowest covered
     // First and one past the last source index that destination index i
     // stands for (one pixel unless shrinking).
@@ -39,11 +41,16 @@ struct Region {
 };
 
 class Stretch {
-public:
+  public:
     Stretch(const DibSource& source, DeviceContext& dc, const Axis& x, const Axis& y,
             const Region& area)
-        : source_(source), target_(*dc.target), writer_(source, dc.target->format), x_(x), y_(y),
-          area_(area), pixelBytes_(static_cast<std::size_t>(StorageBytes(dc.target->format))) {}
+        : source_(source),
+          target_(*dc.target),
+          writer_(source, dc.target->format),
+          x_(x),
+          y_(y),
+          area_(area),
+          pixelBytes_(static_cast<std::size_t>(StorageBytes(dc.target->format))) {}
 
     bool Prepare(SHORT mode) {
         try {
@@ -56,7 +63,8 @@ public:
             combine_ = (x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
                        (mode == BLACKONWHITE || mode == WHITEONBLACK);
             andMode_ = mode == BLACKONWHITE;
-            if (pixelBytes_ == 4 && n >= static_cast<std::size_t>(kStreamPixels)) row_.resize(n);
+            if (pixelBytes_ == 4 && n >= static_cast<std::size_t>(kStreamPixels))
+                row_.resize(n);
             if (combine_) {
                 acc_.resize(n);
                 has_.resize(n);
@@ -77,7 +85,7 @@ public:
         }
     }
 
-private:
+  private:
     std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
         return target_.Row(ty) + static_cast<std::size_t>(tx) * pixelBytes_;
     }
@@ -91,9 +99,11 @@ private:
             return c >= 0 && c < available;
         };
         std::int32_t lo = left;
-        while (lo < right && !ok(lo)) ++lo;
+        while (lo < right && !ok(lo))
+            ++lo;
         std::int32_t hi = right;
-        while (hi > lo && !ok(hi - 1)) --hi;
+        while (hi > lo && !ok(hi - 1))
+            --hi;
         *a = lo;
         *b = hi;
     }
@@ -106,18 +116,24 @@ private:
     // Asks for the source bytes of the next row drawn while this one is
     // converted: rows lie a stride apart, too far for the hardware to guess.
     void Prefetch(std::int64_t next, std::int64_t current, std::int32_t a, std::int32_t b) const {
-        if (next < 0 || next == current || a >= b) return;
+        if (next < 0 || next == current || a >= b)
+            return;
         DibSource::Row row = source_.RowAt(next);
-        if (!row.data) return;
+        if (!row.data)
+            return;
         std::int32_t c0 = cols_[static_cast<std::size_t>(a - area_.left)];
         std::int32_t c1 = cols_[static_cast<std::size_t>(b - 1 - area_.left)];
-        if (c0 > c1) std::swap(c0, c1);
-        if (c1 >= row.available) c1 = row.available - 1;
-        if (c0 < 0 || c0 > c1) return;
+        if (c0 > c1)
+            std::swap(c0, c1);
+        if (c1 >= row.available)
+            c1 = row.available - 1;
+        if (c0 < 0 || c0 > c1)
+            return;
         const std::uint64_t bits = source_.RowBits();
         std::uint64_t first = static_cast<std::uint64_t>(c0) * bits / 8u;
         std::uint64_t last = static_cast<std::uint64_t>(c1) * bits / 8u;
-        for (std::uint64_t at = first; at <= last; at += 64u) __builtin_prefetch(row.data + at);
+        for (std::uint64_t at = first; at <= last; at += 64u)
+            __builtin_prefetch(row.data + at);
     }
 
     void DrawSampled(const RECT& part) {
@@ -145,21 +161,26 @@ private:
             previous = fromBottom;
             prevY = ty;
             prevA = prevB = 0;
-            if (!row.data) continue;
+            if (!row.data)
+                continue;
             std::int32_t a = fullA, b = fullB;
-            if (row.available < source_.Width()) Valid(part.left, part.right, row.available, &a, &b);
-            if (a >= b) continue;
+            if (row.available < source_.Width())
+                Valid(part.left, part.right, row.available, &a, &b);
+            if (a >= b)
+                continue;
             const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
             // Long wide rows are built in a cached row and streamed out.
             const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
-            std::uint8_t* out = stream ? reinterpret_cast<std::uint8_t*>(row_.data()) : TargetAt(a, ty);
+            std::uint8_t* out =
+                stream ? reinterpret_cast<std::uint8_t*>(row_.data()) : TargetAt(a, ty);
             if (unit_) {
                 writer_.Span(row.data, cols[0], b - a, out);
             } else {
                 writer_.Gather(row.data, row.available, cols, b - a, out);
             }
             if (stream) {
-                DibWriter::StreamWords(TargetAt(a, ty), row_.data(), static_cast<std::size_t>(b - a));
+                DibWriter::StreamWords(TargetAt(a, ty), row_.data(),
+                                       static_cast<std::size_t>(b - a));
                 streamed = true;
             } else {
                 streamed = false;
@@ -177,12 +198,17 @@ private:
         for (std::size_t t = 0; t < n; ++t) {
             std::int64_t i = x_.Index(part.left + static_cast<std::int64_t>(t));
             std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
-            if (c0 < 0 || lo < c0) c0 = lo;
-            if (hi > c1) c1 = hi;
+            if (c0 < 0 || lo < c0)
+                c0 = lo;
+            if (hi > c1)
+                c1 = hi;
         }
-        if (c0 < 0) c0 = 0;
-        if (c1 > source_.Width()) c1 = source_.Width();
-        if (c0 >= c1) return;
+        if (c0 < 0)
+            c0 = 0;
+        if (c1 > source_.Width())
+            c1 = source_.Width();
+        if (c0 >= c1)
+            return;
         try {
             rgb_.resize(static_cast<std::size_t>(c1 - c0));
         } catch (const std::bad_alloc&) {
@@ -198,17 +224,22 @@ private:
             bool any = false;
             for (std::int64_t r = r0; r < r1; ++r) {
                 DibSource::Row row = source_.RowAt(y_.first + y_.sourceExtent - 1 - r);
-                if (!row.data) continue;
+                if (!row.data)
+                    continue;
                 std::int64_t end = c1 < row.available ? c1 : row.available;
-                if (end <= c0) continue;
-                source_.RowRgb(row.data, static_cast<std::int32_t>(c0), static_cast<std::int32_t>(end - c0),
-                               rgb_.data());
+                if (end <= c0)
+                    continue;
+                source_.RowRgb(row.data, static_cast<std::int32_t>(c0),
+                               static_cast<std::int32_t>(end - c0), rgb_.data());
                 for (std::size_t t = 0; t < n; ++t) {
                     std::int64_t i = x_.Index(part.left + static_cast<std::int64_t>(t));
                     std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
-                    if (lo < c0) lo = c0;
-                    if (hi > end) hi = end;
-                    if (lo >= hi) continue;
+                    if (lo < c0)
+                        lo = c0;
+                    if (hi > end)
+                        hi = end;
+                    if (lo >= hi)
+                        continue;
                     std::uint32_t v = acc_[t];
                     for (std::int64_t c = lo; c < hi; ++c) {
                         std::uint32_t p = rgb_[static_cast<std::size_t>(c - c0)];
@@ -219,10 +250,12 @@ private:
                     any = true;
                 }
             }
-            if (!any) continue;
+            if (!any)
+                continue;
             std::uint8_t* dst = TargetAt(part.left, ty);
             for (std::size_t t = 0; t < n; ++t) {
-                if (has_[t]) writer_.Store(dst, t, writer_.Encode(acc_[t]));
+                if (has_[t])
+                    writer_.Store(dst, t, writer_.Encode(acc_[t]));
             }
         }
     }
@@ -250,10 +283,13 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
                     SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop) {
     DeviceContext* c = LookupDC(dc);
-    if (!c || !c->target || rop != SRCCOPY) return 0;
-    if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0) return 0;
+    if (!c || !c->target || rop != SRCCOPY)
+        return 0;
+    if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0)
+        return 0;
     DibSource source;
-    if (!source.Open(info, bits, usage)) return 0;
+    if (!source.Open(info, bits, usage))
+        return 0;
 
     Axis x{std::int64_t{xDest} + c->origin.x, wDest < 0, wDest < 0 ? -std::int64_t{wDest} : wDest,
            xSrc, wSrc};
@@ -263,16 +299,22 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
     // target never exceeds them.
     std::int64_t left = x.Low(), right = x.Low() + x.extent;
     std::int64_t top = y.Low(), bottom = y.Low() + y.extent;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > c->target->width) right = c->target->width;
-    if (bottom > c->target->height) bottom = c->target->height;
-    if (left >= right || top >= bottom) return 0;
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (right > c->target->width)
+        right = c->target->width;
+    if (bottom > c->target->height)
+        bottom = c->target->height;
+    if (left >= right || top >= bottom)
+        return 0;
     Region area{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                 static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 
     Stretch stretch(source, *c, x, y, area);
-    if (!stretch.Prepare(c->stretchMode)) return 0;
+    if (!stretch.Prepare(c->stretchMode))
+        return 0;
     RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
            static_cast<SHORT>(bottom)};
     ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });

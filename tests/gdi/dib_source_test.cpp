@@ -57,24 +57,29 @@ Bytes Header(const Fields& f, std::initializer_list<std::uint32_t> inside = {}) 
     Put32(&b, 2835);
     Put32(&b, f.clrUsed);
     Put32(&b, 0);
-    for (std::uint32_t m : inside) Put32(&b, m);
+    for (std::uint32_t m : inside)
+        Put32(&b, m);
     b.resize(f.size, 0);
     return b;
 }
 
-void Append(Bytes* b, std::initializer_list<std::uint8_t> v) { b->insert(b->end(), v); }
+void Append(Bytes* b, std::initializer_list<std::uint8_t> v) {
+    b->insert(b->end(), v);
+}
 void AppendQuads(Bytes* b, std::initializer_list<std::uint32_t> rgbs) {
-    for (std::uint32_t c : rgbs) Put32(b, c & 0xFFFFFFu);  // 0x00RRGGBB is B, G, R, 0
+    for (std::uint32_t c : rgbs)
+        Put32(b, c & 0xFFFFFFu);  // 0x00RRGGBB is B, G, R, 0
 }
 
 // A block exactly as long as the bytes, so that the sanitizer sees a read
 // one byte past it.
 class Block {
-public:
+  public:
     explicit Block(const Bytes& bytes) {
         handle_ = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
         data_ = static_cast<std::uint8_t*>(GlobalLock(handle_));
-        if (data_ && !bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+        if (data_ && !bytes.empty())
+            std::memcpy(data_, bytes.data(), bytes.size());
     }
     ~Block() {
         GlobalUnlock(handle_);
@@ -83,7 +88,7 @@ public:
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(data_); }
     const std::uint8_t* At(std::size_t offset) const { return data_ + offset; }
 
-private:
+  private:
     HGLOBAL handle_ = nullptr;
     std::uint8_t* data_ = nullptr;
 };
@@ -107,8 +112,10 @@ std::vector<std::uint32_t> Decode(const Bytes& dib, std::size_t bitsAt, bool* op
     Block block(dib);
     DibSource s;
     bool ok = s.Open(block.Info(), block.At(bitsAt), DIB_RGB_COLORS);
-    if (opened) *opened = ok;
-    if (!ok) return {};
+    if (opened)
+        *opened = ok;
+    if (!ok)
+        return {};
     return Pixels(s);
 }
 
@@ -154,7 +161,7 @@ std::vector<LayoutCase> LayoutCases() {
     {
         Bytes b = Header({.width = 2, .height = 1, .bitCount = 16});
         std::size_t at = b.size();
-        Put16(&b, 0x7FFF);  // full scale must widen to 255
+        Put16(&b, 0x7FFF);                                  // full scale must widen to 255
         Put16(&b, 0x8000 | (1u << 10) | (16u << 5) | 31u);  // the top bit is unused
         cases.push_back({"rgb16 5-5-5", b, at, {kWhite, 0x0884FF}});
     }
@@ -204,18 +211,24 @@ std::vector<LayoutCase> LayoutCases() {
     }
     for (std::uint32_t size : {52u, 56u, 108u, 124u}) {
         // Masks inside the longer headers, in an unusual channel order.
-        Bytes b = Header({.size = size, .width = 1, .height = 1, .bitCount = 32,
-                          .compression = BI_BITFIELDS},
-                         {0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u});
+        Bytes b = Header(
+            {.size = size, .width = 1, .height = 1, .bitCount = 32, .compression = BI_BITFIELDS},
+            {0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u});
         std::size_t at = b.size();
         Append(&b, {0x11, 0x22, 0x33, 0x44});
         static const char* names[] = {"masks in 52", "masks in 56", "masks in 108", "masks in 124"};
-        cases.push_back({names[size == 52 ? 0 : size == 56 ? 1 : size == 108 ? 2 : 3], b, at,
+        cases.push_back({names[size == 52    ? 0
+                               : size == 56  ? 1
+                               : size == 108 ? 2
+                                             : 3],
+                         b,
+                         at,
                          {0x112233}});
     }
     {
         Bytes b = Header({.width = 1, .height = 1, .bitCount = 32, .compression = 6});
-        for (std::uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put32(&b, m);
+        for (std::uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            Put32(&b, m);
         std::size_t at = b.size();
         Append(&b, {0x11, 0x22, 0x33, 0x44});
         cases.push_back({"alpha bitfields", b, at, {0x332211}});
@@ -290,7 +303,8 @@ TEST(DibSourceTest, RefusesWhatItCannotConvert) {
     };
     for (const Case& c : cases) {
         Bytes b = Header(c.f);
-        if (c.f.size < 16) b.resize(c.f.size < 4 ? 4 : c.f.size);
+        if (c.f.size < 16)
+            b.resize(c.f.size < 4 ? 4 : c.f.size);
         Put32(&b, 0x00FF00u);  // room for masks or a pixel
         Put32(&b, 0x00FF00u);
         Put32(&b, 0x00FF00u);
@@ -300,7 +314,8 @@ TEST(DibSourceTest, RefusesWhatItCannotConvert) {
     }
     // A mask that is not one run of bits, and a usage other than RGB colours.
     Bytes b = Header({.bitCount = 16, .compression = BI_BITFIELDS});
-    for (std::uint32_t m : {0x7C00u, 0x0505u, 0x001Fu, 0u}) Put32(&b, m);
+    for (std::uint32_t m : {0x7C00u, 0x0505u, 0x001Fu, 0u})
+        Put32(&b, m);
     bool opened = true;
     Decode(b, b.size() - 4, &opened);
     EXPECT_FALSE(opened);
@@ -325,44 +340,59 @@ struct RleCase {
 TEST(DibSourceTest, DecodesRunLengthCodes) {
     constexpr std::uint32_t R = kRed, G = kGreen, B = kBlue, W = kWhite;
     const RleCase cases[] = {
-        {"runs and end of line", BI_RLE8,
+        {"runs and end of line",
+         BI_RLE8,
          {2, 1, 2, 2, 0, 0, 4, 3, 0, 0, 1, 1, 0, 1},
          {G, R, R, R, W, W, W, W, G, G, B, B}},
-        {"absolute run padded to a word", BI_RLE8,
+        {"absolute run padded to a word",
+         BI_RLE8,
          {0, 3, 1, 2, 3, 0, 1, 1, 0, 1},
          {R, R, R, R, R, R, R, R, G, B, W, G}},
-        {"delta skips pixels", BI_RLE8,
+        {"delta skips pixels",
+         BI_RLE8,
          {1, 3, 0, 2, 2, 1, 1, 2, 0, 1},
          {R, R, R, R, R, R, R, B, W, R, R, R}},
-        {"end of bitmap leaves the rest", BI_RLE8,
+        {"end of bitmap leaves the rest",
+         BI_RLE8,
          {4, 2, 0, 1, 4, 3},
          {R, R, R, R, R, R, R, R, B, B, B, B}},
-        {"run past the row ends decoding", BI_RLE8,
+        {"run past the row ends decoding",
+         BI_RLE8,
          {3, 1, 2, 2, 0, 0, 4, 3},
          {R, R, R, R, R, R, R, R, G, G, G, R}},
-        {"delta past the bitmap ends decoding", BI_RLE8,
+        {"delta past the bitmap ends decoding",
+         BI_RLE8,
          {1, 1, 0, 2, 0, 5, 1, 2},
          {R, R, R, R, R, R, R, R, G, R, R, R}},
-        {"delta past the row ends decoding", BI_RLE8,
+        {"delta past the row ends decoding",
+         BI_RLE8,
          {1, 1, 0, 2, 4, 0, 1, 2},
          {R, R, R, R, R, R, R, R, G, R, R, R}},
-        {"absolute run past the row", BI_RLE8,
+        {"absolute run past the row",
+         BI_RLE8,
          {0, 5, 1, 1, 1, 1, 1, 0},
          {R, R, R, R, R, R, R, R, R, R, R, R}},
-        {"data ends inside an absolute run", BI_RLE8,
+        {"data ends inside an absolute run",
+         BI_RLE8,
          {1, 3, 0, 4, 1, 1},
          {R, R, R, R, R, R, R, R, W, R, R, R}},
-        {"rle4 runs alternate nibbles", BI_RLE4,
+        {"rle4 runs alternate nibbles",
+         BI_RLE4,
          {3, 0x12, 0, 0, 0, 4, 0x31, 0x23, 0, 1},
          {R, R, R, R, W, G, B, W, G, B, G, R}},
-        {"rle4 absolute odd count", BI_RLE4,
+        {"rle4 absolute odd count",
+         BI_RLE4,
          {0, 3, 0x32, 0x10, 1, 0x30, 0, 1},
          {R, R, R, R, R, R, R, R, W, B, G, W}},
     };
     for (const RleCase& c : cases) {
         std::uint32_t bits = c.compression == BI_RLE8 ? 8 : 4;
-        Bytes b = Header({.width = 4, .height = 3, .bitCount = bits, .compression = c.compression,
-                          .sizeImage = static_cast<std::uint32_t>(c.data.size()), .clrUsed = 4});
+        Bytes b = Header({.width = 4,
+                          .height = 3,
+                          .bitCount = bits,
+                          .compression = c.compression,
+                          .sizeImage = static_cast<std::uint32_t>(c.data.size()),
+                          .clrUsed = 4});
         AppendQuads(&b, {R, G, B, W});
         std::size_t at = b.size();
         b.insert(b.end(), c.data.begin(), c.data.end());
@@ -373,7 +403,8 @@ TEST(DibSourceTest, DecodesRunLengthCodes) {
 }
 
 TEST(DibSourceTest, TopDownRunLengthStaysInside) {
-    Bytes b = Header({.width = 2, .height = -2, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 2});
+    Bytes b =
+        Header({.width = 2, .height = -2, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 2});
     AppendQuads(&b, {kRed, kGreen});
     std::size_t at = b.size();
     Append(&b, {2, 1, 0, 0, 2, 0, 0, 0, 9, 1, 0, 1});
@@ -393,7 +424,8 @@ TEST(DibSourceTest, HeaderLongerThanItsBlockReadsMissingFieldsAsZero) {
     DibSource s;
     ASSERT_TRUE(s.Open(block.Info(), block.At(0) + 40, DIB_RGB_COLORS));
     EXPECT_EQ(s.Width(), 4);
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(s.RowAt(y).available, 0);
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(s.RowAt(y).available, 0);
 }
 
 TEST(DibSourceTest, ColourTablePastTheBlockIsBlack) {
@@ -424,19 +456,25 @@ TEST(DibSourceTest, RowsEndWhereTheBlockEnds) {
     // second pixel of the middle row.
     Bytes b = Header({.width = 3, .height = 3, .bitCount = 24});
     std::size_t at = b.size();
-    for (int i = 0; i < 12; ++i) b.push_back(0x10);
-    for (int i = 0; i < 7; ++i) b.push_back(0x20);
+    for (int i = 0; i < 12; ++i)
+        b.push_back(0x10);
+    for (int i = 0; i < 7; ++i)
+        b.push_back(0x20);
     std::vector<std::uint32_t> got = Decode(b, at);
     std::vector<std::uint32_t> expected = {0xDEAD0000u, 0xDEAD0001u, 0xDEAD0002u,
-                                           0x202020, 0x202020, 0xDEAD0002u,
-                                           0x101010, 0x101010, 0x101010};
+                                           0x202020,    0x202020,    0xDEAD0002u,
+                                           0x101010,    0x101010,    0x101010};
     EXPECT_EQ(got, expected);
 }
 
 TEST(DibSourceTest, RunLengthDataReadOnlyToTheBlockEnd) {
     // biSizeImage claims far more than the block holds; the last code is cut.
-    Bytes b = Header({.width = 4, .height = 2, .bitCount = 8, .compression = BI_RLE8,
-                      .sizeImage = 100000, .clrUsed = 2});
+    Bytes b = Header({.width = 4,
+                      .height = 2,
+                      .bitCount = 8,
+                      .compression = BI_RLE8,
+                      .sizeImage = 100000,
+                      .clrUsed = 2});
     AppendQuads(&b, {kRed, kGreen});
     std::size_t at = b.size();
     Append(&b, {4, 1, 0, 0, 0, 4, 1, 1});
@@ -448,14 +486,16 @@ TEST(DibSourceTest, TrustsHeaderAndRowsOutsideBlocks) {
     Bytes b = Header({.width = 2, .height = 1, .bitCount = 24});
     Append(&b, {1, 2, 3, 4, 5, 6, 0, 0});
     DibSource s;
-    ASSERT_TRUE(s.Open(reinterpret_cast<const BITMAPINFO*>(b.data()), b.data() + 40, DIB_RGB_COLORS));
+    ASSERT_TRUE(
+        s.Open(reinterpret_cast<const BITMAPINFO*>(b.data()), b.data() + 40, DIB_RGB_COLORS));
     EXPECT_EQ(Pixels(s), (std::vector<std::uint32_t>{0x030201, 0x060504}));
     // Trusted RLE needs biSizeImage to know where the data ends.
-    Bytes r = Header({.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 1});
+    Bytes r =
+        Header({.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 1});
     AppendQuads(&r, {kRed});
     Append(&r, {2, 0, 0, 1});
-    EXPECT_FALSE(s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 44,
-                        DIB_RGB_COLORS));
+    EXPECT_FALSE(
+        s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 44, DIB_RGB_COLORS));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 std::uint32_t Get32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, 4);
@@ -28,7 +30,7 @@ std::uint32_t RowBytes(std::int32_t width, std::uint32_t bits) {
 // A 40-byte header, `colours` table entries (zero) and the rows, in one block
 // exactly as long as that plus `extra` bytes.
 class Dib {
-public:
+  public:
     Dib(std::int32_t width, std::int32_t height, std::uint32_t bits, std::uint32_t colours,
         std::uint32_t extra = 0)
         : rowBytes_(RowBytes(width, bits)) {
@@ -54,7 +56,7 @@ public:
     std::uint8_t* End() { return data_ + size_; }
     std::uint32_t rowBytes() const { return rowBytes_; }
 
-private:
+  private:
     HGLOBAL handle_;
     std::uint8_t* data_;
     std::uint32_t size_;
@@ -86,14 +88,15 @@ std::vector<std::uint32_t> ReadBack(HBITMAP bitmap, std::int32_t width, std::int
     std::vector<std::uint32_t> out;
     for (std::int32_t y = height - 1; y >= 0; --y) {
         for (std::int32_t x = 0; x < width; ++x) {
-            out.push_back(Get32(&rows[static_cast<std::size_t>(y) * stride + x * (bits / 8u)]) & 0xFFFFFFu);
+            out.push_back(Get32(&rows[static_cast<std::size_t>(y) * stride + x * (bits / 8u)]) &
+                          0xFFFFFFu);
         }
     }
     return out;
 }
 
 class DisplayFormatGuard {
-public:
+  public:
     ~DisplayFormatGuard() { gdi::SetDisplayBitsPerPixel(24); }
 };
 
@@ -105,8 +108,8 @@ std::uint32_t FromColorref(COLORREF c) {
            (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
-const std::uint32_t kColours[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080,
-                                  0x123456, 0xFEDCBA, 0x07F8C3, 0xC0C0C0};
+const std::uint32_t kColours[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,
+                                  0x808080, 0x123456, 0xFEDCBA, 0x07F8C3, 0xC0C0C0};
 
 TEST(DibTransferTest, RoundTripAtEachDisplayFormat) {
     DisplayFormatGuard guard;
@@ -156,7 +159,8 @@ TEST(DibTransferTest, SetDIBitsConvertsTheGivenRowsBottomUp) {
     Put32(dib.Table() + 4, 0x00FF0000u);
     Put32(dib.Table() + 8, 0x0000FF00u);
     Put32(dib.Table() + 12, 0x000000FFu);
-    for (std::uint32_t r = 0; r < 4; ++r) dib.Row(r)[0] = dib.Row(r)[1] = static_cast<std::uint8_t>(r);
+    for (std::uint32_t r = 0; r < 4; ++r)
+        dib.Row(r)[0] = dib.Row(r)[1] = static_cast<std::uint8_t>(r);
     HBITMAP bitmap = CreateBitmap(2, 4, 1, 24, nullptr);
     EXPECT_EQ(SetDIBits(nullptr, bitmap, 1, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 2);
     std::vector<std::uint32_t> expected = {0, 0, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000, 0, 0};
@@ -169,11 +173,13 @@ TEST(DibTransferTest, SetDIBitsConvertsOnlyTheOverlap) {
     // bitmap rows 3, 2, 1; bitmap row 0 and nothing else is touched.
     Dib dib(3, 3, 24, 0);
     for (std::uint32_t r = 0; r < 3; ++r) {
-        for (int x = 0; x < 3; ++x) PutBgr(dib.Row(r) + x * 3, 0x100000u * (r + 1) + static_cast<std::uint32_t>(x));
+        for (int x = 0; x < 3; ++x)
+            PutBgr(dib.Row(r) + x * 3, 0x100000u * (r + 1) + static_cast<std::uint32_t>(x));
     }
     HBITMAP bitmap = CreateBitmap(2, 4, 1, 32, nullptr);
     EXPECT_EQ(SetDIBits(nullptr, bitmap, 0, 100, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 3);
-    std::vector<std::uint32_t> expected = {0, 0, 0x300000, 0x300001, 0x200000, 0x200001, 0x100000, 0x100001};
+    std::vector<std::uint32_t> expected = {0,        0,        0x300000, 0x300001,
+                                           0x200000, 0x200001, 0x100000, 0x100001};
     EXPECT_EQ(ReadBack(bitmap, 2, 4), expected);
     DeleteObject(bitmap);
 }
@@ -223,18 +229,24 @@ TEST(DibTransferTest, GetDIBitsPacksEachBitCount) {
     const std::uint32_t pixels[3] = {0xFF0000, 0xFFFFFF, 0x0000FF};  // red, white, blue
     HBITMAP bitmap = CreateBitmap(3, 1, 1, 24, nullptr);
     Dib src(3, 1, 24, 0);
-    for (int x = 0; x < 3; ++x) PutBgr(src.Row(0) + x * 3, pixels[x]);
+    for (int x = 0; x < 3; ++x)
+        PutBgr(src.Row(0) + x * 3, pixels[x]);
     ASSERT_EQ(SetDIBits(nullptr, bitmap, 0, 1, src.Bits(), src.Info(), DIB_RGB_COLORS), 1);
     auto index = [](gdi::PixelFormat f, std::uint32_t rgb) {
         return static_cast<std::uint8_t>(gdi::EncodeColor(f, ToColorref(rgb)));
     };
-    std::uint8_t r4 = index(gdi::PixelFormat::Pal4, pixels[0]), w4 = index(gdi::PixelFormat::Pal4, pixels[1]),
+    std::uint8_t r4 = index(gdi::PixelFormat::Pal4, pixels[0]),
+                 w4 = index(gdi::PixelFormat::Pal4, pixels[1]),
                  b4 = index(gdi::PixelFormat::Pal4, pixels[2]);
     const GetCase cases[] = {
         {1, 2, {0b01000000, 0, 0, 0}},
-        {4, 16, {static_cast<std::uint8_t>((r4 << 4) | w4), static_cast<std::uint8_t>(b4 << 4), 0, 0}},
-        {8, 256, {index(gdi::PixelFormat::Pal8, pixels[0]), index(gdi::PixelFormat::Pal8, pixels[1]),
-                  index(gdi::PixelFormat::Pal8, pixels[2]), 0}},
+        {4,
+         16,
+         {static_cast<std::uint8_t>((r4 << 4) | w4), static_cast<std::uint8_t>(b4 << 4), 0, 0}},
+        {8,
+         256,
+         {index(gdi::PixelFormat::Pal8, pixels[0]), index(gdi::PixelFormat::Pal8, pixels[1]),
+          index(gdi::PixelFormat::Pal8, pixels[2]), 0}},
         {16, 0, {0x00, 0x7C, 0xFF, 0x7F, 0x1F, 0x00, 0, 0}},
         {24, 0, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}},
         {32, 0, {0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0}},
@@ -242,13 +254,16 @@ TEST(DibTransferTest, GetDIBitsPacksEachBitCount) {
     for (const GetCase& c : cases) {
         Dib out(3, 1, c.bits, c.colours, 8);
         std::memset(out.Bits(), 0xEE, out.rowBytes() + 8);
-        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 1, out.Bits(), out.Info(), DIB_RGB_COLORS), 1) << c.bits;
+        EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 1, out.Bits(), out.Info(), DIB_RGB_COLORS), 1)
+            << c.bits;
         EXPECT_EQ(Bytes(out.Row(0), out.Row(0) + out.rowBytes()), c.row) << c.bits;
         EXPECT_EQ(Bytes(out.End() - 8, out.End()), Bytes(8, 0xEE)) << c.bits;
         if (c.colours > 2) {
-            const std::uint32_t* pal = gdi::PaletteArgb(gdi::FormatForBits(static_cast<int>(c.bits)));
+            const std::uint32_t* pal =
+                gdi::PaletteArgb(gdi::FormatForBits(static_cast<int>(c.bits)));
             for (std::uint32_t i = 0; i < c.colours; ++i) {
-                EXPECT_EQ(Get32(out.Table() + 4 * i), pal[i] & 0xFFFFFFu) << c.bits << " entry " << i;
+                EXPECT_EQ(Get32(out.Table() + 4 * i), pal[i] & 0xFFFFFFu)
+                    << c.bits << " entry " << i;
             }
         }
         // The header is left as the caller set it.
@@ -264,14 +279,17 @@ TEST(DibTransferTest, GetDIBitsStopsAtTheBlockEnd) {
     HBITMAP bitmap = CreateBitmap(4, 4, 1, 24, nullptr);
     Dib full(4, 4, 24, 0);
     for (std::uint32_t r = 0; r < 4; ++r) {
-        for (int x = 0; x < 4; ++x) PutBgr(full.Row(r) + x * 3, 0x010101u * (r + 1));
+        for (int x = 0; x < 4; ++x)
+            PutBgr(full.Row(r) + x * 3, 0x010101u * (r + 1));
     }
     SetDIBits(nullptr, bitmap, 0, 4, full.Bits(), full.Info(), DIB_RGB_COLORS);
     const DWORD size = 40 + 12 * 2 + 6;
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     auto* p = static_cast<std::uint8_t*>(GlobalLock(h));
     std::memcpy(p, full.Info(), 40);
-    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 4, p + 40, reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS), 3);
+    EXPECT_EQ(
+        GetDIBits(nullptr, bitmap, 0, 4, p + 40, reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS),
+        3);
     EXPECT_EQ(p[40], 1);
     EXPECT_EQ(p[40 + 12], 2);
     EXPECT_EQ(p[40 + 24 + 5], 3);
@@ -324,8 +342,8 @@ TEST(DibTransferTest, CreateDIBitmapTakesTheContextFormat) {
     for (int bits : {8, 24}) {
         gdi::SetDisplayBitsPerPixel(bits);
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bitmap = CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(),
-                                        DIB_RGB_COLORS);
+        HBITMAP bitmap = CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(),
+                                        dib.Info(), DIB_RGB_COLORS);
         ASSERT_NE(bitmap, nullptr);
         BITMAP bm{};
         GetObject(bitmap, sizeof bm, &bm);
@@ -333,10 +351,11 @@ TEST(DibTransferTest, CreateDIBitmapTakesTheContextFormat) {
         EXPECT_EQ(bm.bmHeight, 2);
         EXPECT_EQ(bm.bmBitsPixel * bm.bmPlanes, bits);
         std::uint32_t top = ReadBack(bitmap, 3, 2)[0];
-        EXPECT_EQ(top, bits == 24 ? 0x123456u
-                                  : FromColorref(gdi::DecodeColor(gdi::PixelFormat::Pal8,
-                                                                  gdi::EncodeColor(gdi::PixelFormat::Pal8,
-                                                                                   ToColorref(0x123456)))));
+        EXPECT_EQ(top, bits == 24
+                           ? 0x123456u
+                           : FromColorref(gdi::DecodeColor(
+                                 gdi::PixelFormat::Pal8,
+                                 gdi::EncodeColor(gdi::PixelFormat::Pal8, ToColorref(0x123456)))));
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
@@ -347,19 +366,23 @@ TEST(DibTransferTest, CreateDIBitmapRefusals) {
     HDC dc = CreateCompatibleDC(nullptr);
     // Without CBM_INIT: just the bitmap, even for rows it could not read.
     dib.Info()->bmiHeader.biCompression = BI_JPEG;
-    HBITMAP plain = CreateDIBitmap(dc, &dib.Info()->bmiHeader, 0, nullptr, dib.Info(), DIB_RGB_COLORS);
+    HBITMAP plain =
+        CreateDIBitmap(dc, &dib.Info()->bmiHeader, 0, nullptr, dib.Info(), DIB_RGB_COLORS);
     EXPECT_NE(plain, nullptr);
     DeleteObject(plain);
-    EXPECT_EQ(CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(), DIB_RGB_COLORS),
+    EXPECT_EQ(CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(),
+                             DIB_RGB_COLORS),
               nullptr);
     dib.Info()->bmiHeader.biCompression = BI_RGB;
     dib.Info()->bmiHeader.biWidth = 40000;
-    EXPECT_EQ(CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(), DIB_RGB_COLORS),
+    EXPECT_EQ(CreateDIBitmap(dc, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(),
+                             DIB_RGB_COLORS),
               nullptr);
     dib.Info()->bmiHeader.biWidth = 2;
     HDC stale = CreateCompatibleDC(nullptr);
     DeleteDC(stale);
-    EXPECT_EQ(CreateDIBitmap(stale, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(), DIB_RGB_COLORS),
+    EXPECT_EQ(CreateDIBitmap(stale, &dib.Info()->bmiHeader, CBM_INIT, dib.Bits(), dib.Info(),
+                             DIB_RGB_COLORS),
               nullptr);
     HBITMAP gone = CreateBitmap(2, 2, 1, 24, nullptr);
     DeleteObject(gone);

@@ -20,13 +20,16 @@ constexpr std::uint32_t kKeep = 0x5A5A5A;  // what the target holds before drawi
 // A packed DIB in one exact block: a 40-byte header, a table of `colours`
 // entries, rows bottom-up.
 class Dib {
-public:
+  public:
     Dib(std::int32_t width, std::int32_t height, std::uint32_t bits, std::uint32_t colours = 0,
         std::uint32_t cutRows = 0)
-        : width_(width), height_(height), bits_(bits),
+        : width_(width),
+          height_(height),
+          bits_(bits),
           rowBytes_(((static_cast<std::uint32_t>(width) * bits + 31u) & ~31u) / 8u) {
         bitsAt_ = 40 + 4 * colours;
-        size_ = bitsAt_ + rowBytes_ * static_cast<std::uint32_t>(height - static_cast<std::int32_t>(cutRows));
+        size_ = bitsAt_ +
+                rowBytes_ * static_cast<std::uint32_t>(height - static_cast<std::int32_t>(cutRows));
         handle_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_);
         data_ = static_cast<std::uint8_t*>(GlobalLock(handle_));
         Put(0, 40);
@@ -44,7 +47,8 @@ public:
     // Pixel (x, y), y counted from the top of the picture.
     void Set(std::int32_t x, std::int32_t y, std::uint32_t value) {
         std::uint32_t offset = bitsAt_ + static_cast<std::uint32_t>(height_ - 1 - y) * rowBytes_;
-        if (offset >= size_) return;
+        if (offset >= size_)
+            return;
         std::uint8_t* p = data_ + offset;
         if (bits_ == 8) {
             p[x] = static_cast<std::uint8_t>(value);
@@ -58,7 +62,7 @@ public:
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(data_); }
     const void* Bits() const { return data_ + bitsAt_; }
 
-private:
+  private:
     std::int32_t width_, height_;
     std::uint32_t bits_;
     std::uint32_t rowBytes_;
@@ -70,7 +74,7 @@ private:
 
 // A memory context drawing on a 24-bit bitmap filled with kKeep.
 class Target {
-public:
+  public:
     Target(int width, int height, int bits = 24) : width_(width), height_(height) {
         dc_ = CreateCompatibleDC(nullptr);
         bitmap_ = CreateBitmap(static_cast<SHORT>(width), static_cast<SHORT>(height), 1,
@@ -87,7 +91,8 @@ public:
         gdi::PixelBuffer* b = gdi::LookupBitmap(bitmap_);
         std::uint32_t v = gdi::EncodeColor(b->format, RGB(0x5A, 0x5A, 0x5A));
         for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) Store(x, y, v);
+            for (int x = 0; x < width_; ++x)
+                Store(x, y, v);
         }
     }
     void Store(int x, int y, std::uint32_t v) {
@@ -100,7 +105,8 @@ public:
     }
     std::uint32_t Stored(int x, int y) const {
         gdi::PixelBuffer* b = gdi::LookupBitmap(bitmap_);
-        if (!gdi::IsWide(b->format)) return b->Row(y)[x];
+        if (!gdi::IsWide(b->format))
+            return b->Row(y)[x];
         std::uint32_t v;
         std::memcpy(&v, b->Row(y) + x * 4, 4);
         return v;
@@ -108,13 +114,14 @@ public:
     Pixels All() const {
         Pixels out;
         for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) out.push_back(Stored(x, y) & 0xFFFFFFu);
+            for (int x = 0; x < width_; ++x)
+                out.push_back(Stored(x, y) & 0xFFFFFFu);
         }
         return out;
     }
     HDC dc() const { return dc_; }
 
-private:
+  private:
     int width_, height_;
     HDC dc_;
     HBITMAP bitmap_;
@@ -123,15 +130,16 @@ private:
 
 SHORT Draw(const Target& t, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
            const Dib& dib) {
-    return StretchDIBits(t.dc(), static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(w),
-                         static_cast<SHORT>(h), static_cast<SHORT>(xs), static_cast<SHORT>(ys),
-                         static_cast<SHORT>(ws), static_cast<SHORT>(hs), dib.Bits(), dib.Info(),
-                         DIB_RGB_COLORS, SRCCOPY);
+    return StretchDIBits(t.dc(), static_cast<SHORT>(x), static_cast<SHORT>(y),
+                         static_cast<SHORT>(w), static_cast<SHORT>(h), static_cast<SHORT>(xs),
+                         static_cast<SHORT>(ys), static_cast<SHORT>(ws), static_cast<SHORT>(hs),
+                         dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
 }
 
 // A 3 x 2 picture: top row 1 2 3, bottom row 4 5 6.
 void FillSmall(Dib* dib) {
-    for (int i = 0; i < 6; ++i) dib->Set(i % 3, i / 3, 0x010101u * static_cast<std::uint32_t>(i + 1));
+    for (int i = 0; i < 6; ++i)
+        dib->Set(i % 3, i / 3, 0x010101u * static_cast<std::uint32_t>(i + 1));
 }
 
 TEST(StretchDIBitsTest, MirrorsEachAxis) {
@@ -161,7 +169,8 @@ TEST(StretchDIBitsTest, SourceRowsCountFromTheBottom) {
     // Four rows 1..4 from the top; rows 1 and 2 from the bottom are the
     // picture's rows 3 and 2 from the top, drawn in that order top first.
     Dib dib(1, 4, 24);
-    for (int y = 0; y < 4; ++y) dib.Set(0, y, 0x010101u * static_cast<std::uint32_t>(y + 1));
+    for (int y = 0; y < 4; ++y)
+        dib.Set(0, y, 0x010101u * static_cast<std::uint32_t>(y + 1));
     Target t(1, 2);
     Draw(t, 0, 0, 1, 2, 0, 1, 1, 2, dib);
     EXPECT_EQ(t.All(), (Pixels{0x020202, 0x030303}));
@@ -172,7 +181,8 @@ TEST(StretchDIBitsTest, StretchModesWhenShrinking) {
     // destination pixel stands for a pair.
     Dib dib(4, 1, 24);
     const std::uint32_t cols[] = {0xF0F0F0, 0x0F0F0F, 0x3C3C3C, 0xC3C3C3};
-    for (int x = 0; x < 4; ++x) dib.Set(x, 0, cols[x]);
+    for (int x = 0; x < 4; ++x)
+        dib.Set(x, 0, cols[x]);
     struct Case {
         SHORT mode;
         Pixels expected;
@@ -190,14 +200,16 @@ TEST(StretchDIBitsTest, StretchModesWhenShrinking) {
     }
     // Vertically too, and mirrored: the boxes follow the mirrored order.
     Dib tall(1, 4, 24);
-    for (int y = 0; y < 4; ++y) tall.Set(0, y, cols[y]);
+    for (int y = 0; y < 4; ++y)
+        tall.Set(0, y, cols[y]);
     Target t(1, 2);
     SetStretchBltMode(t.dc(), WHITEONBLACK);
     Draw(t, 0, 1, 1, -2, 0, 0, 1, 4, tall);
     EXPECT_EQ(t.All(), (Pixels{0xFFFFFF, 0xFFFFFF}));
     Dib mixed(4, 1, 24);
     const std::uint32_t m[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF};
-    for (int x = 0; x < 4; ++x) mixed.Set(x, 0, m[x]);
+    for (int x = 0; x < 4; ++x)
+        mixed.Set(x, 0, m[x]);
     Target u(2, 1);
     SetStretchBltMode(u.dc(), WHITEONBLACK);
     Draw(u, 1, 0, -2, 1, 0, 0, 4, 1, mixed);
@@ -230,12 +242,14 @@ TEST(StretchDIBitsTest, RowsMissingFromTheBlockAreNotDrawn) {
     }
     Target t(2, 4);
     Draw(t, 0, 0, 2, 4, 0, 0, 2, 4, dib);
-    EXPECT_EQ(t.All(), (Pixels{kKeep, kKeep, kKeep, kKeep, 0x333333, 0x333333, 0x444444, 0x444444}));
+    EXPECT_EQ(t.All(),
+              (Pixels{kKeep, kKeep, kKeep, kKeep, 0x333333, 0x333333, 0x444444, 0x444444}));
 }
 
 TEST(StretchDIBitsTest, OriginAndClipOfTheContext) {
     Dib dib(2, 2, 24);
-    for (int i = 0; i < 4; ++i) dib.Set(i % 2, i / 2, 0x101010u * static_cast<std::uint32_t>(i + 1));
+    for (int i = 0; i < 4; ++i)
+        dib.Set(i % 2, i / 2, 0x101010u * static_cast<std::uint32_t>(i + 1));
     Target t(4, 3);
     gdi::DeviceContext* c = gdi::LookupDC(t.dc());
     ASSERT_NE(c, nullptr);
@@ -278,9 +292,12 @@ Pixels Model(const Pixels& picture, int pw, int ph, int tw, int th, int x, int y
         for (int i = 0; i < aw; ++i) {
             int tx = w < 0 ? x - i : x + i;
             std::int64_t sx = xs + (std::int64_t{i} * ws) / aw;
-            if (tx < 0 || tx >= tw || ty < 0 || ty >= th) continue;
-            if (sx < 0 || sx >= pw || sy < 0 || sy >= ph) continue;
-            out[static_cast<std::size_t>(ty) * tw + tx] = picture[static_cast<std::size_t>(sy) * pw + sx];
+            if (tx < 0 || tx >= tw || ty < 0 || ty >= th)
+                continue;
+            if (sx < 0 || sx >= pw || sy < 0 || sy >= ph)
+                continue;
+            out[static_cast<std::size_t>(ty) * tw + tx] =
+                picture[static_cast<std::size_t>(sy) * pw + sx];
         }
     }
     return out;
@@ -297,7 +314,8 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         std::uint32_t table[256];
         for (std::uint32_t i = 0; i < 256; ++i) {
             table[i] = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
-            if (bits == 8) dib.SetColour(i, table[i]);
+            if (bits == 8)
+                dib.SetColour(i, table[i]);
         }
         for (int yy = 0; yy < ph; ++yy) {
             for (int xx = 0; xx < pw; ++xx) {
@@ -312,24 +330,39 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         // or not, partly outside both the picture and the target.
         int xs = 0, ys = 0, ws = pw, hs = ph, w, h;
         switch (round % 5) {
-            case 0: w = pw; h = ph; break;
-            case 1: w = 2 * pw; h = 2 * ph; break;
-            case 2: w = 4 * pw; h = 4 * ph; break;
+            case 0:
+                w = pw;
+                h = ph;
+                break;
+            case 1:
+                w = 2 * pw;
+                h = 2 * ph;
+                break;
+            case 2:
+                w = 4 * pw;
+                h = 4 * ph;
+                break;
             default:
-                xs = pick(-5, pw); ys = pick(-5, ph); ws = pick(1, pw + 5); hs = pick(1, ph + 5);
-                w = pick(1, 60); h = pick(1, 50);
+                xs = pick(-5, pw);
+                ys = pick(-5, ph);
+                ws = pick(1, pw + 5);
+                hs = pick(1, ph + 5);
+                w = pick(1, 60);
+                h = pick(1, 50);
                 break;
         }
-        if (pick(0, 3) == 0) w = -w;
-        if (pick(0, 3) == 0) h = -h;
+        if (pick(0, 3) == 0)
+            w = -w;
+        if (pick(0, 3) == 0)
+            h = -h;
         int x = pick(-10, tw + 5), y = pick(-10, th + 5);
         Target t(tw, th);
         SetStretchBltMode(t.dc(), COLORONCOLOR);
         Draw(t, x, y, w, h, xs, ys, ws, hs, dib);
         Pixels expected = Model(picture, pw, ph, tw, th, x, y, w, h, xs, ys, ws, hs);
         ASSERT_EQ(t.All(), expected) << "round " << round << ": " << bits << " bits, picture " << pw
-                                     << "x" << ph << ", dst " << x << "," << y << " " << w << "x" << h
-                                     << ", src " << xs << "," << ys << " " << ws << "x" << hs;
+                                     << "x" << ph << ", dst " << x << "," << y << " " << w << "x"
+                                     << h << ", src " << xs << "," << ys << " " << ws << "x" << hs;
     }
 }
 
