@@ -22,6 +22,12 @@ WORD CountFor(SHORT disp, SHORT client) {
     return static_cast<WORD>(static_cast<SHORT>(excess / static_cast<SHORT>(kViewScrollStep)));
 }
 
+// Showing or hiding a scroll bar resizes the client area and sends WM_SIZE
+// at once, from inside SetHRange or SetVRange. The computation in progress
+// already uses the extents left when both bars show, so the nested one is
+// skipped: it would see counts not yet stored and subtract a bar twice.
+bool g_computingRanges = false;
+
 }  // namespace
 
 DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {}
@@ -32,6 +38,9 @@ DibWindow& DibView::Document() const {
 
 void DibView::ComputeRanges() {
     DibWindow& doc = Document();
+    if (g_computingRanges) {
+        return;
+    }
     if (!doc.hasImage || doc.viewMode == IDM_FIT) {
         SetHRange(0, 0);
         SetVRange(0, 0);
@@ -54,8 +63,10 @@ void DibView::ComputeRanges() {
     if (block != nullptr) {
         GlobalUnlock(doc.hDib);
     }
+    g_computingRanges = true;
     SetHRange(CountFor(disp.right, cw), kViewScrollStep);
     SetVRange(CountFor(disp.bottom, ch), kViewScrollStep);
+    g_computingRanges = false;
     Invalidate(nullptr);
 }
 

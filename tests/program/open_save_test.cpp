@@ -2,6 +2,9 @@
 // the block, what is refused and with which message, what is written.
 #include "program_harness.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using harness::Bytes;
@@ -266,25 +269,44 @@ TEST_F(SaveTest, SaveDialogSettings) {
 
 TEST_F(SaveTest, FullDeviceGivesWritingError) {
     files = {Write("IN.BMP", MakeFile(Gray8(100, 100))), std::string("/dev/full")};
+    answers = {IDYES};  // replace the existing "file"
     Run({harness::ChooseOpen,
-         [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS); },
          [](DibWindow& w) {
-             EXPECT_EQ(w.saved, 1);  // unchanged
+             w.saved = 0;
+             automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS);
+         },
+         [](DibWindow& w) {
+             EXPECT_EQ(w.saved, 0);  // unchanged
              EXPECT_EQ(std::string(w.fileName), "/dev/full");
              EXPECT_EQ(harness::Title(w), "Pixmend : full");
          }});
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Writing error");
-    EXPECT_EQ(Boxes()[0].style, MB_ICONEXCLAMATION);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "Writing error");
+    EXPECT_EQ(Boxes()[1].caption, "Pixmend");
+    EXPECT_EQ(Boxes()[1].style, MB_ICONEXCLAMATION);
 }
 
-TEST_F(SaveTest, UncreatableFile) {
-    files = {Write("IN.BMP", MakeFile(Gray8(3, 3))), Path("no/such/dir/OUT.BMP")};
+TEST_F(SaveTest, UncreatableFileStillRenames) {
+    // A file that no one may write: the dialog asks to replace it, the file
+    // cannot be created, and the title and name still follow the dialog.
+    const std::string locked = "/sys/kernel/notes";
+    int fd = ::open(locked.c_str(), O_WRONLY);
+    if (fd >= 0 || !std::filesystem::exists(locked)) {
+        if (fd >= 0) ::close(fd);
+        GTEST_SKIP() << "no file here that cannot be opened for writing";
+    }
+    files = {Write("IN.BMP", MakeFile(Gray8(3, 3))), locked};
+    answers = {IDYES};
     Run({harness::ChooseOpen,
          [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS); },
-         [](DibWindow& w) { EXPECT_EQ(harness::Title(w), "Pixmend : OUT.BMP"); }});
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Cannot write this file");
+         [&](DibWindow& w) {
+             EXPECT_EQ(harness::Title(w), "Pixmend : notes");
+             EXPECT_EQ(std::string(w.fileName), "/sys/kernel/notes");
+             EXPECT_EQ(w.saved, 1);
+         }});
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().text, "Cannot write this file");
+    EXPECT_EQ(Boxes().back().style, MB_ICONEXCLAMATION);
 }
 
 }  // namespace

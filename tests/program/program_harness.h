@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,12 +166,17 @@ protected:
         std::size_t next = 0;
         bool ending = false;
         stepsRun = 0;
-        automation::SetIdleHook([&]() {
+        auto finished = std::make_shared<bool>(false);
+        automation::SetIdleHook([&, finished]() {
+            if (*finished) return false;
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
             if (w == nullptr || !IsWindow(w->hwnd)) return true;
             if (next < steps.size()) {
                 steps[next++](*w);
                 stepsRun = next;
+                // The loop waits after an idle call; a null message brings
+                // it back for the next step.
+                if (IsWindow(w->hwnd)) PostMessage(w->hwnd, WM_NULL, 0, 0);
                 return true;
             }
             if (!ending) {
@@ -182,7 +188,7 @@ protected:
         static char cmdLine[] = "";
         SHORT rc = WinMain(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4000)),
                            nullptr, cmdLine, SW_SHOWNORMAL);
-        automation::SetIdleHook(nullptr);
+        *finished = true;
         return rc;
     }
 

@@ -43,17 +43,32 @@ TEST_P(ViewPaint, PixelsFrameAndBackground) {
              RECT disp = DisplayRect(c.mode, kW, kH, client.right, client.bottom);
              SHORT dw = disp.right;
              SHORT dh = disp.bottom;
+             if (c.mode == IDM_FIT) {
+                 // Fitted to the full client width or height, the other
+                 // extent rounded down; only the frame below or beside it shows.
+                 ASSERT_TRUE(dw == client.right || dh == client.bottom);
+                 std::vector<std::uint32_t> px;
+                 SHORT cw = client.right;
+                 ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, client, px));
+                 if (dh < client.bottom) {
+                     EXPECT_EQ(At(px, cw, 10, dh), 0u);
+                     EXPECT_NE(At(px, cw, 10, static_cast<SHORT>(dh - 1)), 0u);
+                 } else {
+                     EXPECT_EQ(At(px, cw, dw, 10), 0u);
+                     EXPECT_NE(At(px, cw, static_cast<SHORT>(dw - 1), 10), 0u);
+                 }
+                 EXPECT_EQ(At(px, cw, 0, 0), BlockColor(0, 0));
+                 return;
+             }
              ASSERT_LT(dw + 2, client.right);
              ASSERT_LT(dh + 2, client.bottom);
-             if (c.mode != IDM_FIT) {
-                 EXPECT_EQ(dw, kW * c.numerator / c.denominator);
-                 EXPECT_EQ(dh, kH * c.numerator / c.denominator);
-             }
+             EXPECT_EQ(dw, kW * c.numerator / c.denominator);
+             EXPECT_EQ(dh, kH * c.numerator / c.denominator);
              std::vector<std::uint32_t> px;
              SHORT rw = static_cast<SHORT>(dw + 4);
              SHORT rh = static_cast<SHORT>(dh + 4);
              ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, rw, rh}, px));
-             if (c.mode != IDM_FIT) {
+             {
                  for (SHORT y = 0; y < dh; ++y) {
                      for (SHORT x = 0; x < dw; ++x) {
                          LONG ix = x * c.denominator / c.numerator;
@@ -115,6 +130,13 @@ TEST_F(ViewScroll, RangesInEveryMode) {
             EXPECT_EQ(w.view->hCount, h) << "mode " << mode;
             EXPECT_EQ(w.view->vCount, v) << "mode " << mode;
             EXPECT_EQ(w.view->hStep, mode == IDM_FIT ? 0 : 16);
+            // The bars agree with the counts.
+            SHORT lo = 0;
+            SHORT hi = 0;
+            GetScrollRange(w.view->hwnd, SB_HORZ, &lo, &hi);
+            EXPECT_EQ(hi, h > 0 ? h - 1 : 0);
+            GetScrollRange(w.view->hwnd, SB_VERT, &lo, &hi);
+            EXPECT_EQ(hi, v > 0 ? v - 1 : 0);
             if (mode == IDM_SHRINK50) {
                 EXPECT_EQ(h, 0);  // 320 x 240 fits
             }
@@ -129,7 +151,20 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
     WORD count = 0;
     WORD page = 0;
     std::vector<harness::Step> steps = {
-        [](DibWindow& w) { automation::ResizeWindow(w.hwnd, 420, 340); }, harness::ChooseOpen,
+        [](DibWindow& w) { automation::ResizeWindow(w.hwnd, 420, 340); },
+        // At 200 % a paint rectangle with an odd edge stretches a truncated
+        // source onto it, so the client extents (both bars shown) are made
+        // even: every repaint then lines up with whole image pixels.
+        [](DibWindow& w) {
+            RECT c{};
+            GetClientRect(w.hwnd, &c);
+            SHORT bar = GetSystemMetrics(SM_CXVSCROLL);
+            SHORT width = static_cast<SHORT>(c.right + ((c.right - bar) & 1));
+            SHORT height = static_cast<SHORT>(340 + ((c.bottom - GetSystemMetrics(SM_CYHSCROLL)) & 1));
+            automation::ResizeWindow(w.hwnd, width, height);
+        },
+        harness::ChooseOpen,
+        [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_ZOOM200); },
         [&](DibWindow& w) {
             count = w.view->hCount;
             RECT client{};
@@ -168,7 +203,7 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
             std::vector<std::uint32_t> px;
             ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, 40, 4}, px));
             for (SHORT x = 0; x < 40; ++x) {
-                ASSERT_EQ(At(px, 40, x, 0), BlockColor(expected * 16 + x, 0))
+                ASSERT_EQ(At(px, 40, x, 0), BlockColor((expected * 16 + x) / 2, 0))
                     << "code " << a.code << " column " << x;
             }
         });
@@ -181,7 +216,7 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
         EXPECT_EQ(w.view->vPos, 1);
         std::vector<std::uint32_t> px;
         ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, 4, 4}, px));
-        EXPECT_EQ(At(px, 4, 0, 0), BlockColor(0, 16));
+        EXPECT_EQ(At(px, 4, 0, 0), BlockColor(0, 8));
         automation::ChooseMenuCommand(w.hwnd, IDM_SHRINK50);
     });
     // A mode that needs no scrolling brings both positions back to 0.
