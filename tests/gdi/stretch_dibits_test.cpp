@@ -279,25 +279,47 @@ TEST(StretchDIBitsTest, PaletteTargetsTakeTheNearestIndex) {
 }
 
 // The model: destination index i shows source xs + floor(i * ws / |w|),
-// rows from the top of the source rectangle likewise; pixels outside the
-// picture keep the target.
+// rows from the top of the source rectangle likewise; when shrinking with
+// BLACKONWHITE or WHITEONBLACK, the pixels from there up to the next
+// index's sample are ANDed or ORed. Pixels outside the picture keep the
+// target.
 Pixels Model(const Pixels& picture, int pw, int ph, int tw, int th, int x, int y, int w, int h,
-             int xs, int ys, int ws, int hs) {
+             int xs, int ys, int ws, int hs, SHORT mode) {
     Pixels out(static_cast<std::size_t>(tw) * th, kKeep);
     int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
+    bool combine = (aw < ws || ah < hs) && (mode == BLACKONWHITE || mode == WHITEONBLACK);
+    auto box = [&](std::int64_t i, std::int64_t n, std::int64_t extent, std::int64_t* lo,
+                   std::int64_t* hi) {
+        *lo = (i * n) / extent;
+        *hi = combine ? ((i + 1) * n) / extent : *lo + 1;
+        if (*hi <= *lo)
+            *hi = *lo + 1;
+    };
     for (int j = 0; j < ah; ++j) {
         int ty = h < 0 ? y - j : y + j;
-        std::int64_t fromBottom = ys + hs - 1 - (std::int64_t{j} * hs) / ah;
-        std::int64_t sy = ph - 1 - fromBottom;
+        std::int64_t r0, r1;
+        box(j, hs, ah, &r0, &r1);
         for (int i = 0; i < aw; ++i) {
             int tx = w < 0 ? x - i : x + i;
-            std::int64_t sx = xs + (std::int64_t{i} * ws) / aw;
             if (tx < 0 || tx >= tw || ty < 0 || ty >= th)
                 continue;
-            if (sx < 0 || sx >= pw || sy < 0 || sy >= ph)
-                continue;
-            out[static_cast<std::size_t>(ty) * tw + tx] =
-                picture[static_cast<std::size_t>(sy) * pw + sx];
+            std::int64_t c0, c1;
+            box(i, ws, aw, &c0, &c1);
+            bool any = false;
+            std::uint32_t v = mode == BLACKONWHITE ? 0xFFFFFFu : 0u;
+            for (std::int64_t r = r0; r < r1; ++r) {
+                std::int64_t sy = ph - 1 - (ys + hs - 1 - r);
+                for (std::int64_t c = c0; c < c1; ++c) {
+                    std::int64_t sx = xs + c;
+                    if (sx < 0 || sx >= pw || sy < 0 || sy >= ph)
+                        continue;
+                    std::uint32_t p = picture[static_cast<std::size_t>(sy) * pw + sx];
+                    v = !combine ? p : mode == BLACKONWHITE ? (v & p) : (v | p);
+                    any = true;
+                }
+            }
+            if (any)
+                out[static_cast<std::size_t>(ty) * tw + tx] = v;
         }
     }
     return out;
@@ -347,8 +369,9 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
                 ys = pick(-5, ph);
                 ws = pick(1, pw + 5);
                 hs = pick(1, ph + 5);
-                w = pick(1, 60);
-                h = pick(1, 50);
+                // Every other such round shrinks at least one axis.
+                w = round % 5 == 4 ? pick(1, ws) : pick(1, 60);
+                h = round % 5 == 4 ? pick(1, hs) : pick(1, 50);
                 break;
         }
         if (pick(0, 3) == 0)
@@ -356,10 +379,12 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         if (pick(0, 3) == 0)
             h = -h;
         int x = pick(-10, tw + 5), y = pick(-10, th + 5);
+        const SHORT modes[] = {COLORONCOLOR, BLACKONWHITE, WHITEONBLACK};
+        const SHORT mode = modes[pick(0, 2)];
         Target t(tw, th);
-        SetStretchBltMode(t.dc(), COLORONCOLOR);
+        SetStretchBltMode(t.dc(), mode);
         Draw(t, x, y, w, h, xs, ys, ws, hs, dib);
-        Pixels expected = Model(picture, pw, ph, tw, th, x, y, w, h, xs, ys, ws, hs);
+        Pixels expected = Model(picture, pw, ph, tw, th, x, y, w, h, xs, ys, ws, hs, mode);
         ASSERT_EQ(t.All(), expected) << "round " << round << ": " << bits << " bits, picture " << pw
                                      << "x" << ph << ", dst " << x << "," << y << " " << w << "x"
                                      << h << ", src " << xs << "," << ys << " " << ws << "x" << hs;
