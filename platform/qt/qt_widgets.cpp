@@ -312,11 +312,11 @@ void DestroyNative(user::Window& w) {
     delete n;
 }
 
-void ApplyGeometry(user::Window& w) {
+void ApplyGeometry(user::Window& w, bool moveOuter) {
     Native* n = NativeOf(w);
     if (!n) return;
     QWidget* outer = n->Outer();
-    outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
+    if (moveOuter) outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
     if (!n->frame) return;
     if (n->menuBar) n->menuBar->setGeometry(0, 0, std::max(w.width, 0), w.clientY);
     n->client->setGeometry(w.clientX, w.clientY, w.clientWidth, w.clientHeight);
@@ -329,6 +329,15 @@ void ApplyGeometry(user::Window& w) {
         n->bars[SB_HORZ]->setGeometry(w.clientX, w.clientY + w.clientHeight, w.clientWidth, ext);
         n->bars[SB_HORZ]->setVisible(w.barShown[SB_HORZ]);
     }
+}
+
+void ResizeTopLevel(user::Window& w, int width, int height) {
+    Native* n = NativeOf(w);
+    if (!n || !n->frame || !n->frame->isWindow()) return;
+    const HWND h = w.handle;
+    n->frame->resize(std::max(width, 1), std::max(height, 1));
+    // The resize event may come later from the platform; report the size now.
+    user::OnNativeResize(h, n->frame->width(), n->frame->height());
 }
 
 void ApplyVisible(user::Window& w) {

@@ -124,7 +124,7 @@ void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
 void ResizeWindow(HWND frame, SHORT width, SHORT height) {
     user::Window* w = user::Lookup(frame);
     if (!w || (w->style & WS_CHILD)) return;
-    user::OnNativeResize(frame, width, height);
+    qtbackend::ResizeTopLevel(*w, width, height);
 }
 
 void ClickCloseBox(HWND frame) { user::OnNativeClose(frame); }

@@ -26,7 +26,11 @@ void DialogBaseUnits(int* cx, int* cy);
 // control widget of a control.
 bool CreateNative(user::Window& w);
 void DestroyNative(user::Window& w);
-void ApplyGeometry(user::Window& w);  // outer rectangle, client area, bars
+// The client area and bars, and the outer rectangle unless the real window
+// has just been resized by the user.
+void ApplyGeometry(user::Window& w, bool moveOuter);
+// Resizes a top-level window as the user would (minimum size honoured).
+void ResizeTopLevel(user::Window& w, int width, int height);
 void ApplyVisible(user::Window& w);
 void ApplyEnabled(user::Window& w);
 void ApplyText(user::Window& w);

@@ -17,7 +17,7 @@ bool HasBar(const Window& w, int bar) {
     return (w.style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
 }
 
-bool Relayout(Window& w) {
+bool Relayout(Window& w, bool moveOuter) {
     const int oldW = w.clientWidth;
     const int oldH = w.clientHeight;
     if (w.kind != Kind::Normal && w.kind != Kind::Dialog) {
@@ -38,7 +38,7 @@ bool Relayout(Window& w) {
         w.clientHeight =
             std::max(0, w.height - 2 * border - menu - (w.barShown[SB_HORZ] ? ext : 0));
     }
-    qtbackend::ApplyGeometry(w);
+    qtbackend::ApplyGeometry(w, moveOuter);
     return oldW != w.clientWidth || oldH != w.clientHeight;
 }
 

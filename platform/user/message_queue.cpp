@@ -311,8 +311,14 @@ BOOL TranslateMessage(const MSG* msg) {
 
 LONG DispatchMessage(const MSG* msg) {
     if (!user::ValidMessage(msg)) return 0;
-    const user::Window* w = user::Lookup(msg->hwnd);
+    user::Window* w = user::Lookup(msg->hwnd);
     if (!w || !w->proc) return 0;
+    if (w->minMaxStale && msg->message == WM_SIZE) {
+        // The tracking sizes are asked again after the user resized.
+        w->minMaxStale = false;
+        user::ApplyMinMax(*w);
+        if ((w = user::Lookup(msg->hwnd)) == nullptr || !w->proc) return 0;
+    }
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -50,6 +50,7 @@ struct Window {
     // Client area inside the outer rectangle.
     int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
     bool sizeSent = false;
+    bool minMaxStale = false;  // resized by the user since WM_GETMINMAXINFO
 
     gdi::Surface* surface = nullptr;
     std::vector<RECT> invalid;  // client coordinates, disjoint after merging
@@ -92,7 +93,7 @@ bool HasBar(const Window& w, int bar);
 // Recomputes the client rectangle and the bar placement from the outer size,
 // the menu bar and the shown bars; tells the backend. True when the client
 // size changed.
-bool Relayout(Window& w);
+bool Relayout(Window& w, bool moveOuter = true);
 // Sends WM_SIZE (and invalidates for CS_HREDRAW/CS_VREDRAW) after a client
 // size change, and resizes the backing store.
 void ClientSizeChanged(Window& w, int oldWidth, int oldHeight, bool send);

@@ -44,7 +44,8 @@ void OnNativeResize(HWND window, int width, int height) {
     const int oldH = w->clientHeight;
     w->width = width;
     w->height = height;
-    if (Relayout(*w) || oldW != w->clientWidth || oldH != w->clientHeight) {
+    w->minMaxStale = true;
+    if (Relayout(*w, false) || oldW != w->clientWidth || oldH != w->clientHeight) {
         ClientSizeChanged(*w, oldW, oldH, false);
         PostInternal(window, WM_SIZE, SIZE_RESTORED,
                      MAKELONG(static_cast<WORD>(w->clientWidth),
