@@ -22,8 +22,8 @@ int Usage() {
                  "       pixmend_app_bench read FILE [REPS]\n"
                  "       pixmend_app_bench open FILE MODE [REPS]\n"
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
-                 "MODE: normal, zoom200, zoom400, shrink50, fit\n"
-                 "       pixmend_app_bench all FILE\n");
+                 "       pixmend_app_bench all FILE\n"
+                 "MODE: normal, zoom200, zoom400, shrink50, fit\n");
     return 2;
 }
 

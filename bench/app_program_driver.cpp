@@ -63,7 +63,12 @@ bool ProgramDriver::Run() {
         return IDOK;
     });
     automation::OnFileDialog(
-        [this](const automation::FileDialogCall&) -> std::optional<std::string> { return file_; });
+        [this](const automation::FileDialogCall&) -> std::optional<std::string> {
+            // Once something went wrong (a dialog that refuses the path asks
+            // again), cancel rather than answer the same forever.
+            if (!error_.empty()) return std::nullopt;
+            return file_;
+        });
     automation::SetIdleHook([this]() { return OnIdle(); });
     static char cmdLine[] = "";
     const SHORT rc = WinMain(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4000)),

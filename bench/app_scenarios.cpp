@@ -6,8 +6,10 @@
 #include "bench/app_measure.h"
 #include "bench/app_program_driver.h"
 #include "bench/app_shown_pixels.h"
+#include "image/dib.h"
 #include "platform/automation.h"
 #include "view/dib_view.h"
+#include "view/view_geometry.h"
 
 #include <sys/stat.h>
 
@@ -73,6 +75,45 @@ Step TimedRounds(ProgramDriver& driver, std::shared_ptr<Rounds> rounds,
 
 std::string ModeFields(WORD mode) { return std::string("mode=") + ModeName(mode); }
 
+// The parts of a full repaint, each timed on its own: the background fill
+// that erasing does, and the StretchDIBits call that the view's paint makes
+// for the whole client area, both straight onto the view's window context.
+struct PaintParts {
+    std::vector<double> fill;
+    std::vector<double> stretch;
+};
+
+void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
+    RECT client{};
+    GetClientRect(w.view->hwnd, &client);
+    const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
+    if (block == nullptr) return;
+    const DWORD size = GlobalSize(w.hDib);
+    const BITMAPINFOHEADER header = ReadDibHeader(block, size);
+    const DWORD bits = DibBits(header);
+    HDC dc = GetDC(w.view->hwnd);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    auto* brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    for (int i = 0; i < iterations && dc != nullptr && bits < size; ++i) {
+        Clock::time_point t0 = Clock::now();
+        FillRect(dc, &client, brush);
+        parts->fill.push_back(MillisecondsBetween(t0, Clock::now()));
+        RECT dst = client;
+        const RECT src = MapRectToSource(w.viewMode, header.biWidth, header.biHeight, client.right,
+                                         client.bottom, w.view->GetHPos(), w.view->GetVPos(),
+                                         &dst);
+        t0 = Clock::now();
+        StretchDIBits(dc, dst.left, dst.top, static_cast<SHORT>(dst.right - dst.left),
+                      static_cast<SHORT>(dst.bottom - dst.top), src.left, src.top,
+                      static_cast<SHORT>(src.right - src.left),
+                      static_cast<SHORT>(src.bottom - src.top), block + bits,
+                      reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
+        parts->stretch.push_back(MillisecondsBetween(t0, Clock::now()));
+    }
+    if (dc != nullptr) ReleaseDC(w.view->hwnd, dc);
+    GlobalUnlock(w.hDib);
+}
+
 }  // namespace
 
 const char* ModeName(WORD mode) {
@@ -94,6 +135,10 @@ WORD ModeOfName(const std::string& name) {
 }
 
 bool RunOpen(const std::string& file, WORD mode, int reps) {
+    if (FileBytes(file) == 0) {
+        std::fprintf(stderr, "open: no file %s\n", file.c_str());
+        return false;
+    }
     std::optional<BmpPixels> pixels = BmpPixels::Open(file);
     ProgramDriver driver;
     driver.AnswerFileDialogs(file);
@@ -126,6 +171,10 @@ bool RunOpen(const std::string& file, WORD mode, int reps) {
 }
 
 bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
+    if (FileBytes(file) == 0) {
+        std::fprintf(stderr, "repaint: no file %s\n", file.c_str());
+        return false;
+    }
     std::optional<BmpPixels> pixels = BmpPixels::Open(file);
     ProgramDriver driver;
     driver.AnswerFileDialogs(file);
@@ -153,6 +202,8 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
     std::vector<WORD> modes = {IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400, IDM_SHRINK50, IDM_FIT};
     if (onlyMode != 0) modes = {onlyMode};
     std::vector<std::shared_ptr<Rounds>> perMode;
+    std::vector<std::shared_ptr<Rounds>> perModeUnerased;
+    std::vector<std::shared_ptr<PaintParts>> perModeParts;
     std::vector<std::uint64_t> peakAfterKb(modes.size(), 0);
     for (std::size_t i = 0; i < modes.size(); ++i) {
         const WORD mode = modes[i];
@@ -176,6 +227,21 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         rounds->wanted = iterations;
         perMode.push_back(rounds);
         driver.Add(TimedRounds(driver, rounds, invalidate));
+        auto unerased = std::make_shared<Rounds>();
+        unerased->wanted = iterations;
+        perModeUnerased.push_back(unerased);
+        driver.Add(TimedRounds(driver, unerased, [](DibWindow& w) {
+            InvalidateRect(w.view->hwnd, nullptr, FALSE);
+            return true;
+        }));
+        auto parts = std::make_shared<PaintParts>();
+        perModeParts.push_back(parts);
+        driver.Add([parts, iterations](DibWindow& w) {
+            TimePaintParts(w, iterations, parts.get());
+            // What was drawn straight onto the context is painted over again.
+            InvalidateRect(w.view->hwnd, nullptr, TRUE);
+            return After::kIdle;
+        });
         driver.Add([&peakAfterKb, i](DibWindow&) {
             peakAfterKb[i] = PeakResidentKb();
             return After::kNow;
@@ -199,6 +265,12 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
                             " hwm_kb=" + std::to_string(peakAfterKb[i]));
         Line("repaint_shown", ModeFields(modes[i]) + " " + client + " " +
                                   SummaryFields(Summarise(perMode[i]->toShown)));
+        Line("repaint_unerased", ModeFields(modes[i]) + " " + client + " " +
+                                     SummaryFields(Summarise(perModeUnerased[i]->toIdle)));
+        Line("part_fill", ModeFields(modes[i]) + " " + client + " " +
+                              SummaryFields(Summarise(perModeParts[i]->fill)));
+        Line("part_stretch", ModeFields(modes[i]) + " " + client + " " +
+                                 SummaryFields(Summarise(perModeParts[i]->stretch)));
     }
     const std::uint64_t imageBytes = FileBytes(file);
     char fields[256];

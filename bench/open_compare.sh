@@ -115,10 +115,14 @@ row "open to first paint, Fit" "$(field 'open mode=fit' min_ms)" "$(field 'open 
 row "open to first paint, Normal" "$(field 'open mode=normal' min_ms)" \
     "$(field 'open mode=normal' median_ms)"
 echo
-printf '%-34s %10s %10s  %s\n' "Full repaint, 1920 x 1080" "min ms" "mean ms" "target 4 ms"
+printf '%-10s %9s %9s %7s | %s\n' "Repaint" "min ms" "mean ms" "4 ms" \
+    "mean ms of the parts: unerased paint, fill alone, StretchDIBits alone"
 for m in normal zoom200 zoom400 shrink50 fit; do
     awk -v l="$m" -v b="$(field "repaint mode=$m" min_ms)" -v a="$(field "repaint mode=$m" mean_ms)" \
-        'BEGIN { printf "%-34s %10.2f %10.2f  %s\n", l, b, a, (a <= 4.0 ? "met" : "missed") }'
+        -v u="$(field "repaint_unerased mode=$m" mean_ms)" -v f="$(field "part_fill mode=$m" mean_ms)" \
+        -v s="$(field "part_stretch mode=$m" mean_ms)" \
+        'BEGIN { printf "%-10s %9.2f %9.2f %7s | %8.2f %8.2f %8.2f\n", l, b, a,
+                 (a <= 4.0 ? "met" : "missed"), u, f, s }'
 done
 echo
 hwm=$(field memory hwm_kb)
