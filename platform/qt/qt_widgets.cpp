@@ -2,6 +2,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
+#include "platform/user/resource_registry.h"
 #include "platform/user/window.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,9 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -131,9 +134,8 @@ namespace {
 
 Native* NativeOf(const user::Window& w) { return static_cast<Native*>(w.native); }
 
+// Group-box titles: the '&' marks are dropped ("&&" stays one '&').
 QString LabelText(const std::string& text) {
-    // Static text shows '&' as the mnemonic mark in dialogs; Qt labels show
-    // it literally, so the marks are dropped ("&&" stays one '&').
     QString out;
     const QString in = QString::fromUtf8(text.c_str());
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -141,6 +143,23 @@ QString LabelText(const std::string& text) {
             ++i;
         }
         out += in[i];
+    }
+    return out;
+}
+
+// Static text as rich text: the mnemonic letter underlined, "\n" a new line.
+QString StaticText(const std::string& text) {
+    QString out;
+    const QString in = QString::fromUtf8(text.c_str());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        QChar c = in[i];
+        bool underline = false;
+        if (c == '&' && i + 1 < in.size()) {
+            c = in[++i];
+            underline = c != '&';
+        }
+        const QString piece = c == '\n' ? QStringLiteral("<br>") : QString(c).toHtmlEscaped();
+        out += underline ? QStringLiteral("<u>") + piece + QStringLiteral("</u>") : piece;
     }
     return out;
 }
@@ -184,6 +203,30 @@ void ConnectBar(QScrollBar* bar, HWND window, int index) {
         user::OnNativeScroll(window, index, SB_THUMBPOSITION, bar->sliderPosition());
         user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
     });
+}
+
+// A 16-colour icon resource as an image; indexes beyond the palette show
+// transparent.
+QImage IconImage(const resources::Icon& icon) {
+    if (icon.width <= 0 || icon.height <= 0 || icon.width > 256 || icon.height > 256 ||
+        !icon.pixels || !icon.palette) {
+        return QImage();
+    }
+    QImage image(icon.width, icon.height, QImage::Format_ARGB32);
+    if (image.isNull()) return image;
+    for (int y = 0; y < icon.height; ++y) {
+        for (int x = 0; x < icon.width; ++x) {
+            const BYTE i = icon.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
+                                       static_cast<std::size_t>(x)];
+            if (i >= 16) {
+                image.setPixel(x, y, 0);
+                continue;
+            }
+            const RGBQUAD& c = icon.palette[i];
+            image.setPixel(x, y, qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
+        }
+    }
+    return image;
 }
 
 bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
@@ -236,18 +279,31 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
                             : align == ES_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
                                                  : Qt::AlignLeft | Qt::AlignVCenter);
             e->setFocusPolicy(Qt::ClickFocus);
+            e->setAcceptDrops(false);
+            e->setContextMenuPolicy(Qt::NoContextMenu);
+            // Whatever changes the text, the window keeps a copy.
+            const HWND h = w.handle;
+            QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString& t) {
+                if (user::Window* live = user::Lookup(h)) {
+                    const QByteArray bytes = t.toUtf8();
+                    try {
+                        live->text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                    } catch (const std::bad_alloc&) {
+                    }
+                }
+            });
             n->edit = e;
             n->control = e;
             break;
         }
         case user::Kind::Static: {
-            auto* l = new QLabel(LabelText(w.text), parent);
+            auto* l = new QLabel(StaticText(w.text), parent);
             const DWORD s = w.style & 0xFu;
             l->setAlignment((s == SS_RIGHT    ? Qt::AlignRight
                              : s == SS_CENTER ? Qt::AlignHCenter
                                               : Qt::AlignLeft) |
                             Qt::AlignTop);
-            l->setTextFormat(Qt::PlainText);
+            l->setTextFormat(Qt::RichText);
             l->setWordWrap(s != SS_SIMPLE && w.text.find('\n') == std::string::npos);
             n->label = l;
             n->control = l;
@@ -285,7 +341,12 @@ bool CreateNative(user::Window& w) {
         const bool border = (w.style & WS_CHILD) && (w.style & WS_BORDER);
         n->frame = new Frame(parent, w.handle, border, w.kind == user::Kind::Dialog);
         n->client = new ClientArea(n->frame, w.handle);
-        if (!parent) n->frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+        if (!parent) {
+            n->frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
+            if (const resources::Icon* icon = user::LookupIcon(w.icon)) {
+                n->frame->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(*icon))));
+            }
+        }
         for (int i = 0; i < 2; ++i) {
             if (!user::HasBar(w, i)) continue;
             n->bars[i] = new QScrollBar(i == SB_HORZ ? Qt::Horizontal : Qt::Vertical, n->frame);
@@ -371,7 +432,7 @@ void ApplyText(user::Window& w) {
     } else if (n->edit) {
         n->edit->setText(text);
     } else if (n->label) {
-        n->label->setText(LabelText(w.text));
+        n->label->setText(StaticText(w.text));
     } else if (n->group) {
         n->group->setTitle(LabelText(w.text));
     }
@@ -475,7 +536,10 @@ namespace {
 
 void ReadBack(user::Window& w, const QLineEdit* e) {
     const QByteArray bytes = e->text().toUtf8();
-    w.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    try {
+        w.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     w->classStyle = cls->style;
     w->background = cls->background;
     w->cursor = cls->cursor;
+    w->icon = cls->icon;
     w->style = style;
     w->instance = instance;
     w->kind = KindOfClass(cls->name);

@@ -124,4 +124,14 @@ const AccelResource* LookupAccel(HACCEL accel) {
     return nullptr;
 }
 
+const resources::Icon* LookupIcon(HICON icon) {
+    if (!icon) return nullptr;
+    for (const auto& entry : Table<const resources::Icon*>()) {
+        if (reinterpret_cast<HICON>(const_cast<resources::Icon*>(entry.second)) == icon) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace user

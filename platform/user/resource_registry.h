@@ -26,4 +26,6 @@ const resources::Dialog* FindDialogResource(LPCSTR name);
 namespace user {
 // The table behind an accelerator handle; null for a foreign one.
 const AccelResource* LookupAccel(HACCEL accel);
+// The registered icon behind an icon handle; null for another one.
+const resources::Icon* LookupIcon(HICON icon);
 }  // namespace user

@@ -34,6 +34,7 @@ struct Window {
     UINT classStyle = 0;
     HBRUSH background = nullptr;
     HCURSOR cursor = nullptr;
+    HICON icon = nullptr;
     DWORD style = 0;
     HWND parent = nullptr;  // child windows
     HWND owner = nullptr;   // top-level windows and dialogs
