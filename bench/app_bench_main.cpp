@@ -8,6 +8,7 @@
 //   pixmend_app_bench all FILE                   read, both opens, repaint
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
+#include "bench/app_measure.h"
 #include "bench/app_scenarios.h"
 
 #include <cstdio>
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
         const WORD mode = argc >= 4 ? appbench::ModeOfName(argv[3]) : 0;
         if (mode == 0 || !Count(argc, argv, 4, 5, &n)) return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
+    }
+    if (what == "repaint" || what == "all") {
+        // The libraries alone, before the window system starts.
+        std::printf("process start_rss_kb=%llu\n",
+                    static_cast<unsigned long long>(appbench::ResidentKb()));
     }
     if (what == "repaint") {
         const WORD mode = argc >= 5 ? appbench::ModeOfName(argv[4]) : 0;

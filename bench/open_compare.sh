@@ -128,9 +128,9 @@ echo
 hwm=$(field memory hwm_kb)
 base=$(field memory baseline_hwm_kb)
 budget=$(( bytes / 1024 + 64 * 1024 ))
-awk -v h="$hwm" -v b="$base" -v g="$budget" -v bytes="$bytes" 'BEGIN {
-    printf "Peak resident memory: %.1f MB (window system alone %.1f MB); image %.1f MB + 64 MB = %.1f MB: %s\n",
-        h / 1024, b / 1024, bytes / 1048576, g / 1024, (h <= g ? "met" : "missed") }'
+awk -v h="$hwm" -v b="$base" -v g="$budget" -v bytes="$bytes" -v s="$(field process start_rss_kb)" 'BEGIN {
+    printf "Peak resident memory: %.1f MiB (at start %.1f MiB, window system and empty window %.1f MiB);\n", h / 1024, s / 1024, b / 1024
+    printf "  target: image %.1f MiB + 64 MiB = %.1f MiB: %s\n", bytes / 1048576, g / 1024, (h <= g ? "met" : "missed") }'
 if [ -n "$(field convert_memory max_rss_kb)" ]; then
     awk -v c="$(field convert_memory max_rss_kb)" 'BEGIN {
         printf "ImageMagick convert peak resident memory: %.1f MB\n", c / 1024 }'
