@@ -227,4 +227,51 @@ TEST_F(WindowTest, MinimumTrackSizeReachesTheRealWindow) {
     EXPECT_GE(r.bottom - r.top, 200);
 }
 
+TEST_F(WindowTest, UserResizeRunsTheSizeHandlerBeforeThePaint) {
+    HWND frame = Frame();
+    ShowWindow(frame, SW_SHOWNORMAL);
+    Drain();
+    Log().clear();
+    automation::ResizeWindow(frame, 420, 310);
+    Drain();
+    const std::vector<UINT> got = Messages(frame);
+    std::vector<UINT> sizeAndPaint;
+    for (UINT m : got) {
+        if (m == WM_SIZE || m == WM_PAINT) sizeAndPaint.push_back(m);
+    }
+    EXPECT_EQ(sizeAndPaint, (std::vector<UINT>{WM_SIZE, WM_PAINT}));
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r.right - r.left, 420);
+    EXPECT_EQ(r.bottom - r.top, 310);
+    GetClientRect(frame, &r);
+    for (const Record& rec : Log()) {
+        if (rec.message == WM_SIZE) {
+            EXPECT_EQ(LOWORD(static_cast<DWORD>(rec.lParam)), r.right);
+            EXPECT_EQ(HIWORD(static_cast<DWORD>(rec.lParam)), r.bottom);
+        }
+    }
+}
+
+TEST_F(WindowTest, CoordinatesOfAChildMapToTheScreenAndBack) {
+    HWND frame = Frame();
+    HWND child = Child(frame, 100, 80);
+    MoveWindow(child, 30, 20, 100, 80, TRUE);
+    ShowWindow(frame, SW_SHOWNORMAL);
+    Drain();
+    POINT p{5, 6};
+    ClientToScreen(child, &p);
+    RECT outer;
+    GetWindowRect(child, &outer);
+    EXPECT_EQ(p.x, outer.left + 1 + 5);  // inside the one-pixel border
+    EXPECT_EQ(p.y, outer.top + 1 + 6);
+    ScreenToClient(child, &p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 6);
+    POINT q{0, 0};
+    ClientToScreen(frame, &q);
+    EXPECT_EQ(outer.left, q.x + 30);
+    EXPECT_EQ(outer.top, q.y + 20);
+}
+
 }  // namespace
