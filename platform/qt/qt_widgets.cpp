@@ -325,6 +325,8 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
 }  // namespace
 
 bool CreateNative(user::Window& w) {
+    // Widgets need the application object; without it no window can exist.
+    if (!QGuiApplication::instance()) return false;
     Native* n = new (std::nothrow) Native;
     if (!n) return false;
     QWidget* parent = ParentWidgetOf(w);
