@@ -296,4 +296,59 @@ TEST_F(DialogTest, CloseBoxOfADialogReachesItsProcedure) {
     EXPECT_EQ(closes, 1);
 }
 
+const resources::DialogItem kProgressItems[] = {
+    {"STATIC", "0 %", 200, SS_LEFT, 8, 8, 60, 10},
+    {"BUTTON", "Cancel", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 24, 40, 14},
+};
+const resources::Dialog kProgress{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 44, "Progress",
+                                  kProgressItems, std::size(kProgressItems)};
+const bool kProgressRegistered = resources::RegisterDialog("ProgressDlg", &kProgress);
+bool g_cancelled = false;
+
+BOOL ProgressProc(HWND d, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_COMMAND && w == IDCANCEL) {
+        EnableWindow(GetParent(d), TRUE);
+        SetFocus(GetParent(d));
+        g_cancelled = true;
+        DestroyWindow(d);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A long operation that pumps the queue itself, once per step, while a
+// modeless dialog offers Cancel.
+TEST_F(DialogTest, ModelessDialogInAPeekMessagePumpTakesEscape) {
+    ASSERT_TRUE(kProgressRegistered);
+    g_cancelled = false;
+    std::string seen;
+    automation::OnDialog([&](HWND d, const std::string& name) {
+        seen = name;
+        EXPECT_FALSE(IsWindowEnabled(owner_));
+        EXPECT_EQ(GetFocus(), d);
+        automation::SendKey(VK_ESCAPE);
+    });
+    HWND d = CreateDialog(nullptr, "ProgressDlg", owner_, &ProgressProc);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GetParent(d), owner_);
+    SetFocus(d);
+    EnableWindow(owner_, FALSE);
+    int steps = 0;
+    for (; steps < 1000 && !g_cancelled; ++steps) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (g_cancelled || !IsWindow(d) || !IsDialogMessage(d, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    }
+    EXPECT_TRUE(g_cancelled);
+    EXPECT_LT(steps, 10);
+    EXPECT_EQ(seen, "ProgressDlg");
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_EQ(GetFocus(), owner_);
+}
+
 }  // namespace
