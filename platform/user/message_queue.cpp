@@ -53,6 +53,7 @@ std::vector<std::function<bool()>>& Hooks() {
     return hooks;
 }
 bool g_inHooks = false;
+unsigned g_hookGeneration = 0;
 
 DWORD Now() {
     static const auto start = std::chrono::steady_clock::now();
@@ -179,11 +180,17 @@ void RunIdleHooks() {
     RunPendingDialogHandlers();
     if (g_inHooks || Hooks().empty()) return;
     g_inHooks = true;
+    const unsigned generation = g_hookGeneration;
     std::vector<std::function<bool()>> current;
     current.swap(Hooks());
     std::vector<std::function<bool()>> keep;
     for (auto& hook : current) {
+        if (generation != g_hookGeneration) break;
         if (hook && hook()) keep.push_back(std::move(hook));
+    }
+    if (generation != g_hookGeneration) {
+        // A reset ran inside a hook: only hooks added after it stay.
+        keep.clear();
     }
     // Hooks added while these ran come after the ones kept.
     for (auto& hook : Hooks()) keep.push_back(std::move(hook));
@@ -192,10 +199,7 @@ void RunIdleHooks() {
 }
 
 void ResetIdleHooks() {
-    if (g_inHooks) {
-        Hooks().clear();
-        return;
-    }
+    ++g_hookGeneration;
     Hooks().clear();
 }
 
