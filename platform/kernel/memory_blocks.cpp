@@ -2,6 +2,7 @@
 // kernel::FindBlock, and the limit that refuses requests too large to be had.
 #include "platform/kernel/memory_blocks.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +37,83 @@ struct Slot {
     std::uintptr_t generation = 1;
     std::uint32_t locks = 0;
     bool live = false;
+    bool mapped = false;  // owned through mmap rather than the C heap
 };
+
+// Blocks from this size on are mapped on their own and asked for huge pages:
+// filling a large image block then costs a fraction of the page faults, and
+// freeing it returns the memory at once. Mapped memory is zero-filled.
+constexpr std::size_t kMappedBlock = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t MappedCapacity(std::size_t bytes) {
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Memory for a block of `bytes` (at least one byte), or null.
+std::uint8_t* RawAlloc(std::size_t bytes, bool zero, std::size_t* capacity, bool* mapped) {
+    if (bytes >= kMappedBlock) {
+        const std::size_t cap = MappedCapacity(bytes);
+        void* p = mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return nullptr;
+        }
+        madvise(p, cap, MADV_HUGEPAGE);
+        *capacity = cap;
+        *mapped = true;
+        return static_cast<std::uint8_t*>(p);
+    }
+    const std::size_t cap = std::max<std::size_t>(bytes, 1);
+    // calloc leaves fresh pages untouched, so a zeroed block costs no memory
+    // until it is written.
+    void* p = zero ? std::calloc(cap, 1) : std::malloc(cap);
+    *capacity = cap;
+    *mapped = false;
+    return static_cast<std::uint8_t*>(p);
+}
+
+void RawFree(std::uint8_t* data, std::size_t capacity, bool mapped) {
+    if (mapped) {
+        munmap(data, capacity);
+    } else {
+        std::free(data);
+    }
+}
+
+// Moves or resizes a block's memory keeping its first `keep` bytes; null
+// (the old memory intact) on failure.
+std::uint8_t* RawResize(Slot& slot, std::size_t bytes, std::size_t keep, std::size_t* capacity,
+                        bool* mapped) {
+    const bool wantMapped = bytes >= kMappedBlock;
+    if (wantMapped && slot.mapped) {
+        const std::size_t cap = MappedCapacity(bytes);
+        void* p = mremap(slot.data, slot.capacity, cap, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) {
+            return nullptr;
+        }
+        madvise(p, cap, MADV_HUGEPAGE);
+        *capacity = cap;
+        *mapped = true;
+        return static_cast<std::uint8_t*>(p);
+    }
+    if (!wantMapped && !slot.mapped) {
+        const std::size_t cap = std::max<std::size_t>(bytes, 1);
+        void* p = std::realloc(slot.data, cap);
+        if (p == nullptr) {
+            return nullptr;
+        }
+        *capacity = cap;
+        *mapped = false;
+        return static_cast<std::uint8_t*>(p);
+    }
+    std::uint8_t* fresh = RawAlloc(bytes, false, capacity, mapped);
+    if (fresh == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(fresh, slot.data, keep);
+    RawFree(slot.data, slot.capacity, slot.mapped);
+    return fresh;
+}
 
 struct Registry {
     std::mutex mutex;
@@ -123,21 +200,19 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
         return nullptr;
     }
 
-    // calloc leaves fresh pages untouched, so a large zeroed block costs no
-    // memory until it is written.
-    const std::size_t capacity = std::max<std::size_t>(bytes, 1);
-    void* data = (flags & GMEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity);
-    if (data == nullptr) {
+    std::size_t capacity = 0;
+    bool mapped = false;
+    std::uint8_t* start = RawAlloc(bytes, (flags & GMEM_ZEROINIT) != 0, &capacity, &mapped);
+    if (start == nullptr) {
         if (newSlot) {
             r.slots.pop_back();
         }
         return nullptr;
     }
-    auto* start = static_cast<std::uint8_t*>(data);
     try {
         r.byStart.emplace(Key(start), index);
     } catch (const std::bad_alloc&) {
-        std::free(data);
+        RawFree(start, capacity, mapped);
         if (newSlot) {
             r.slots.pop_back();
         }
@@ -151,6 +226,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     slot.data = start;
     slot.size = bytes;
     slot.capacity = capacity;
+    slot.mapped = mapped;
     slot.locks = 0;
     slot.live = true;
     return MakeHandle(index, slot.generation);
@@ -171,12 +247,13 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     } else if (slot->locks > 0) {
         return nullptr;
     } else {
-        const std::size_t capacity = std::max<std::size_t>(bytes, 1);
-        void* moved = std::realloc(slot->data, capacity);
-        if (moved == nullptr) {
+        std::size_t capacity = 0;
+        bool mapped = false;
+        std::uint8_t* start =
+            RawResize(*slot, bytes, std::min<std::size_t>(bytes, oldSize), &capacity, &mapped);
+        if (start == nullptr) {
             return nullptr;  // the old block is still intact
         }
-        auto* start = static_cast<std::uint8_t*>(moved);
         if (start != slot->data) {
             // Re-keying reuses the map node: no allocation that could fail
             // after the memory has already moved.
@@ -186,6 +263,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
         }
         slot->data = start;
         slot->capacity = capacity;
+        slot->mapped = mapped;
     }
     if ((flags & GMEM_ZEROINIT) && bytes > oldSize) {
         std::memset(slot->data + oldSize, 0, bytes - oldSize);
@@ -239,10 +317,11 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
     } catch (const std::bad_alloc&) {
     }
     r.byStart.erase(Key(slot->data));
-    std::free(slot->data);
+    RawFree(slot->data, slot->capacity, slot->mapped);
     slot->data = nullptr;
     slot->size = 0;
     slot->capacity = 0;
+    slot->mapped = false;
     slot->locks = 0;
     slot->live = false;
     slot->generation = (slot->generation + 1) & kGenerationMask;
