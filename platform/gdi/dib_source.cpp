@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#define PIXMEND_X86_SHUFFLES 1
+#endif
 
 namespace gdi {
 
@@ -437,6 +441,99 @@ COLORREF ToColorref(std::uint32_t rgb) {
 
 }  // namespace
 
+namespace {
+
+void ExpandScalar(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+    for (std::size_t i = 0; i < count; ++i)
+        PutWord(dst, i, 0xFF000000u | DibSource::Bgr(src + i * 3u));
+}
+
+void PackScalar(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+    for (std::size_t i = 0; i < count; ++i) {
+        dst[i * 3u] = src[i * 4u];
+        dst[i * 3u + 1u] = src[i * 4u + 1u];
+        dst[i * 3u + 2u] = src[i * 4u + 2u];
+    }
+}
+
+#if defined(PIXMEND_X86_SHUFFLES)
+// Sixteen pixels a step: three 16-byte loads of triples, four stores of
+// words (and back), so no load or store reaches past the row.
+__attribute__((target("ssse3"))) void ExpandSsse3(const std::uint8_t* src, std::size_t count,
+                                                  std::uint8_t* dst) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t i = 0;
+    for (; i + 16u <= count; i += 16u) {
+        const std::uint8_t* p = src + i * 3u;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        __m128i v0 = a;
+        __m128i v1 = _mm_alignr_epi8(b, a, 12);
+        __m128i v2 = _mm_alignr_epi8(c, b, 8);
+        __m128i v3 = _mm_srli_si128(c, 4);
+        auto* q = reinterpret_cast<__m128i*>(dst + i * 4u);
+        _mm_storeu_si128(q, _mm_or_si128(_mm_shuffle_epi8(v0, spread), alpha));
+        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_shuffle_epi8(v1, spread), alpha));
+        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_shuffle_epi8(v2, spread), alpha));
+        _mm_storeu_si128(q + 3, _mm_or_si128(_mm_shuffle_epi8(v3, spread), alpha));
+    }
+    ExpandScalar(src + i * 3u, count - i, dst + i * 4u);
+}
+
+__attribute__((target("ssse3"))) void PackSsse3(const std::uint8_t* src, std::size_t count,
+                                                std::uint8_t* dst) {
+    const __m128i gather =
+        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::size_t i = 0;
+    for (; i + 16u <= count; i += 16u) {
+        const auto* p = reinterpret_cast<const __m128i*>(src + i * 4u);
+        __m128i w0 = _mm_shuffle_epi8(_mm_loadu_si128(p), gather);
+        __m128i w1 = _mm_shuffle_epi8(_mm_loadu_si128(p + 1), gather);
+        __m128i w2 = _mm_shuffle_epi8(_mm_loadu_si128(p + 2), gather);
+        __m128i w3 = _mm_shuffle_epi8(_mm_loadu_si128(p + 3), gather);
+        auto* q = reinterpret_cast<__m128i*>(dst + i * 3u);
+        _mm_storeu_si128(q, _mm_or_si128(w0, _mm_slli_si128(w1, 12)));
+        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_srli_si128(w1, 4), _mm_slli_si128(w2, 8)));
+        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_srli_si128(w2, 8), _mm_slli_si128(w3, 4)));
+    }
+    PackScalar(src + i * 4u, count - i, dst + i * 3u);
+}
+#endif
+
+using RowKernel = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+
+RowKernel ChooseExpand() {
+#if defined(PIXMEND_X86_SHUFFLES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        return ExpandSsse3;
+#endif
+    return ExpandScalar;
+}
+
+RowKernel ChoosePack() {
+#if defined(PIXMEND_X86_SHUFFLES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        return PackSsse3;
+#endif
+    return PackScalar;
+}
+
+}  // namespace
+
+void ExpandBgr24(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+    static const RowKernel kernel = ChooseExpand();
+    kernel(src, count, dst);
+}
+
+void PackBgr24(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
+    static const RowKernel kernel = ChoosePack();
+    kernel(src, count, dst);
+}
+
 DibWriter::DibWriter(const DibSource& source, PixelFormat target)
     : source_(source),
       format_(target),
@@ -550,9 +647,14 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
             return;
         }
         case DibSource::Layout::Bgr24: {
+            const std::uint8_t* p = row + x * 3u;
+            if (mode_ == Mode::Wide) {
+                if (count > 0)
+                    ExpandBgr24(p, static_cast<std::size_t>(count), dst);
+                return;
+            }
             // One 4-byte load per pixel; its fourth byte belongs to the next
             // pixel, so the last one is read byte by byte.
-            const std::uint8_t* p = row + x * 3u;
             if (count > 1)
                 WriteDirect([p](std::size_t i) { return Load3(p + i * 3u); }, count - 1, dst);
             if (count > 0) {

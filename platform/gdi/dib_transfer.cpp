@@ -135,24 +135,7 @@ class RowPacker {
             return;
         }
         if (bits_ == 24) {
-            // Four pixels make three little-endian words.
-            std::size_t x = 0;
-            for (; x + 4u <= count; x += 4u) {
-                std::uint32_t p[4];
-                std::memcpy(p, src + x * 4u, 16);
-                std::uint64_t low = (p[0] & 0xFFFFFFu) | (std::uint64_t{p[1] & 0xFFFFFFu} << 24) |
-                                    (std::uint64_t{(p[2] & 0xFFFFu)} << 48);
-                std::uint32_t high = ((p[2] >> 16) & 0xFFu) | (p[3] << 8);
-                std::memcpy(out + x * 3u, &low, 8);
-                std::memcpy(out + x * 3u + 8u, &high, 4);
-            }
-            for (; x < count; ++x) {
-                std::uint32_t v;
-                std::memcpy(&v, src + x * 4u, 4);
-                out[x * 3u] = static_cast<std::uint8_t>(v);
-                out[x * 3u + 1u] = static_cast<std::uint8_t>(v >> 8);
-                out[x * 3u + 2u] = static_cast<std::uint8_t>(v >> 16);
-            }
+            PackBgr24(src, count, out);
             return;
         }
         PackWith(

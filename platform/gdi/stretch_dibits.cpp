@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace gdi;
 
 namespace {
@@ -36,6 +40,58 @@ struct Axis {
     }
 };
 
+void PutWord(std::uint8_t* dst, std::size_t i, std::uint32_t v) {
+    std::memcpy(dst + i * 4u, &v, 4);
+}
+
+// Whole-number zoom of converted words: out[j] = words[(phase + j) / K] for
+// j < count, where `words` holds every index that reaches.
+template <std::uint32_t K>
+void Replicate(const std::uint32_t* words, std::uint32_t phase, std::size_t count,
+               std::uint8_t* out) {
+    std::size_t j = 0, s = 0;
+    if (phase != 0) {
+        for (; j < count && phase < K; ++j, ++phase)
+            PutWord(out, j, words[0]);
+        s = 1;
+    }
+#if defined(__SSE2__)
+    if constexpr (K == 2 || K == 4) {
+        // Four words a step, each stored K times.
+        for (; j + 4u * K <= count; j += 4u * K, s += 4u) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + s));
+            auto* q = reinterpret_cast<__m128i*>(out + j * 4u);
+            if constexpr (K == 2) {
+                _mm_storeu_si128(q, _mm_unpacklo_epi32(v, v));
+                _mm_storeu_si128(q + 1, _mm_unpackhi_epi32(v, v));
+            } else {
+                _mm_storeu_si128(q, _mm_shuffle_epi32(v, 0x00));
+                _mm_storeu_si128(q + 1, _mm_shuffle_epi32(v, 0x55));
+                _mm_storeu_si128(q + 2, _mm_shuffle_epi32(v, 0xAA));
+                _mm_storeu_si128(q + 3, _mm_shuffle_epi32(v, 0xFF));
+            }
+        }
+    }
+#endif
+    for (; j < count; ++s) {
+        const std::uint32_t v = words[s];
+        for (std::uint32_t t = 0; t < K && j < count; ++t, ++j)
+            PutWord(out, j, v);
+    }
+}
+
+void ReplicateAny(const std::uint32_t* words, std::uint32_t k, std::uint32_t phase,
+                  std::size_t count, std::uint8_t* out) {
+    std::size_t s = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        PutWord(out, j, words[s]);
+        if (++phase == k) {
+            phase = 0;
+            ++s;
+        }
+    }
+}
+
 struct Region {
     std::int32_t left, top, right, bottom;  // target coordinates, right/bottom exclusive
 };
@@ -53,8 +109,8 @@ class Stretch {
           pixelBytes_(static_cast<std::size_t>(StorageBytes(dc.target->format))) {}
 
     bool Prepare(SHORT mode) {
+        const std::size_t n = static_cast<std::size_t>(area_.right - area_.left);
         try {
-            std::size_t n = static_cast<std::size_t>(area_.right - area_.left);
             cols_.resize(n);
             for (std::size_t t = 0; t < n; ++t) {
                 std::int64_t s = x_.SampleOf(x_.Index(area_.left + static_cast<std::int64_t>(t)));
@@ -74,6 +130,8 @@ class Stretch {
         }
         // Plain copy or whole-number zoom along x, the same for every row.
         unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
+        if (!unit_ && !combine_ && pixelBytes_ == 4 && !PrepareWords(n))
+            return false;
         return true;
     }
 
@@ -86,6 +144,76 @@ class Stretch {
     }
 
   private:
+    // Wide targets convert each needed source column once into words_ and
+    // then copy words: for whole-number zoom, and for direct layouts whose
+    // column span is not much wider than the destination (mirrored,
+    // fractional scales, moderate shrinking).
+    bool PrepareWords(std::size_t n) {
+        std::int32_t lo = -1, hi = -1;
+        for (std::int32_t c : cols_) {
+            if (c < 0)
+                continue;
+            if (lo < 0 || c < lo)
+                lo = c;
+            if (c > hi)
+                hi = c;
+        }
+        if (lo < 0)
+            return true;
+        const std::size_t span = static_cast<std::size_t>(hi - lo) + 1u;
+        if (!x_.mirrored && x_.extent % x_.sourceExtent == 0 &&
+            x_.extent / x_.sourceExtent <= 0xFFFF) {
+            zoom_ = static_cast<std::uint32_t>(x_.extent / x_.sourceExtent);
+        } else if (source_.Indexed() || span > 4u * n + 16u) {
+            return true;  // gathered straight from the source row
+        }
+        try {
+            words_.resize(span);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The target pixels of columns [a, b) of one source row into out.
+    void BuildRow(const DibSource::Row& row, std::int32_t a, std::int32_t b,
+                  std::uint8_t* out) const {
+        const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
+        const std::int32_t count = b - a;
+        if (unit_) {
+            writer_.Span(row.data, cols[0], count, out);
+            return;
+        }
+        if (words_.empty()) {
+            writer_.Gather(row.data, row.available, cols, count, out);
+            return;
+        }
+        // The columns of a row run one way, so the ends bound them.
+        const std::int32_t lo = std::min(cols[0], cols[count - 1]);
+        const std::int32_t hi = std::max(cols[0], cols[count - 1]);
+        std::uint32_t* words = words_.data();
+        writer_.Span(row.data, lo, hi - lo + 1, reinterpret_cast<std::uint8_t*>(words));
+        const std::size_t n = static_cast<std::size_t>(count);
+        if (zoom_ >= 2) {
+            // Index a - origin of the first target column, within its group.
+            const std::uint64_t i = static_cast<std::uint64_t>(x_.Index(a));
+            const std::uint32_t phase = static_cast<std::uint32_t>(i % zoom_);
+            switch (zoom_) {
+                case 2:
+                    Replicate<2>(words, phase, n, out);
+                    return;
+                case 4:
+                    Replicate<4>(words, phase, n, out);
+                    return;
+                default:
+                    ReplicateAny(words, zoom_, phase, n, out);
+                    return;
+            }
+        }
+        for (std::size_t t = 0; t < n; ++t)
+            PutWord(out, t, words[static_cast<std::size_t>(cols[t] - lo)]);
+    }
+
     std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
         return target_.Row(ty) + static_cast<std::size_t>(tx) * pixelBytes_;
     }
@@ -168,16 +296,11 @@ class Stretch {
                 Valid(part.left, part.right, row.available, &a, &b);
             if (a >= b)
                 continue;
-            const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
             // Long wide rows are built in a cached row and streamed out.
             const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
             std::uint8_t* out =
                 stream ? reinterpret_cast<std::uint8_t*>(row_.data()) : TargetAt(a, ty);
-            if (unit_) {
-                writer_.Span(row.data, cols[0], b - a, out);
-            } else {
-                writer_.Gather(row.data, row.available, cols, b - a, out);
-            }
+            BuildRow(row, a, b, out);
             if (stream) {
                 DibWriter::StreamWords(TargetAt(a, ty), row_.data(),
                                        static_cast<std::size_t>(b - a));
@@ -269,11 +392,13 @@ class Stretch {
     bool unit_ = false;
     bool combine_ = false;
     bool andMode_ = false;
+    std::uint32_t zoom_ = 0;  // whole-number zoom along x, else 0
     std::vector<std::int32_t> cols_;  // source column per target column of the area, or -1
     std::vector<std::uint32_t> acc_;
     std::vector<std::uint8_t> has_;
     std::vector<std::uint32_t> rgb_;
     std::vector<std::uint32_t> row_;  // one converted row of wide storage
+    mutable std::vector<std::uint32_t> words_;  // converted source columns of one row
     static constexpr std::int32_t kStreamPixels = 256;
 };
 
