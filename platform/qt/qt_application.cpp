@@ -22,45 +22,66 @@ WORD VirtualKeyOf(int key, const QString& text, char* ch) {
     *ch = 0;
     if (text.size() == 1) {
         const char16_t c = text[0].unicode();
-        if (c >= 0x20 && c < 0x7F) *ch = static_cast<char>(c);
+        if (c >= 0x20 && c < 0x7F)
+            *ch = static_cast<char>(c);
     }
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WORD>('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WORD>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<WORD>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<WORD>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Backtab:
+            return VK_TAB;
+        case Qt::Key_Backspace:
+            return VK_BACK;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Insert: return VK_INSERT;
-        case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Alt:
         case Qt::Key_Meta:
-        case Qt::Key_AltGr: return 0;
-        default: break;
+        case Qt::Key_AltGr:
+            return 0;
+        default:
+            break;
     }
     // Punctuation: a key code of its own, the character in the message.
     return *ch ? static_cast<WORD>(0xDF) : 0;
 }
 
 class InputFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         switch (event->type()) {
             case QEvent::ShortcutOverride:
@@ -74,11 +95,13 @@ protected:
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
                 HWND h = WindowOfWidget(object, true);
-                if (!h) return false;
+                if (!h)
+                    return false;
                 const auto* k = static_cast<QKeyEvent*>(event);
                 char ch = 0;
                 const WORD vk = VirtualKeyOf(k->key(), k->text(), &ch);
-                if (vk == 0) return true;
+                if (vk == 0)
+                    return true;
                 const Qt::KeyboardModifiers m = k->modifiers();
                 user::OnNativeKey(h, event->type() == QEvent::KeyPress, vk, ch,
                                   m.testFlag(Qt::ControlModifier),
@@ -91,7 +114,8 @@ protected:
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove: {
                 HWND h = WindowOfWidget(object, false);
-                if (!h) return false;
+                if (!h)
+                    return false;
                 const auto* me = static_cast<QMouseEvent*>(event);
                 const bool right = me->button() == Qt::RightButton;
                 UINT msg = WM_MOUSEMOVE;
@@ -102,7 +126,8 @@ protected:
                 } else if (event->type() == QEvent::MouseButtonDblClick) {
                     msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDBLCLK;
                 }
-                if (me->button() == Qt::MiddleButton) return true;
+                if (me->button() == Qt::MiddleButton)
+                    return true;
                 const QPoint p = me->position().toPoint();
                 const QPoint g = me->globalPosition().toPoint();
                 user::OnNativeMouse(h, msg, p.x(), p.y(), g.x(), g.y());
@@ -110,7 +135,8 @@ protected:
             }
             case QEvent::Wheel:
                 return WindowOfWidget(object, false) != nullptr;
-            default: return false;
+            default:
+                return false;
         }
     }
 };
@@ -122,7 +148,8 @@ char* g_argv[] = {g_arg0, nullptr};
 }  // namespace
 
 bool EnsureApplication(int argc, char** argv) {
-    if (QApplication::instance()) return true;
+    if (QApplication::instance())
+        return true;
     static int s_argc = 0;
     static char** s_argv = nullptr;
     if (argc > 0 && argv) {
@@ -133,16 +160,20 @@ bool EnsureApplication(int argc, char** argv) {
         s_argv = g_argv;
     }
     auto* app = new (std::nothrow) QApplication(s_argc, s_argv);
-    if (!app) return false;
+    if (!app)
+        return false;
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
     return true;
 }
 
-bool ApplicationExists() { return QApplication::instance() != nullptr; }
+bool ApplicationExists() {
+    return QApplication::instance() != nullptr;
+}
 
 void Pump(bool wait) {
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance())
+        return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
@@ -150,12 +181,15 @@ void Pump(bool wait) {
 // Also called from other threads: the dispatcher is the GUI thread's.
 void Wake() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    if (auto* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+    if (!app)
+        return;
+    if (auto* d = QAbstractEventDispatcher::instance(app->thread()))
+        d->wakeUp();
 }
 
 int ScrollBarExtent() {
-    if (!QApplication::instance()) return 16;
+    if (!QApplication::instance())
+        return 16;
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 

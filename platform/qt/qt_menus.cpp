@@ -34,7 +34,8 @@ void Fill(QWidget* target, user::Menu& menu) {
             QMenu* m = bar ? bar->addMenu(text) : popup->addMenu(text);
             sub->native = m;
             const HMENU handle = sub->handle;
-            QObject::connect(m, &QMenu::aboutToShow, m, [handle] { user::OnMenuAboutToShow(handle); });
+            QObject::connect(m, &QMenu::aboutToShow, m,
+                             [handle] { user::OnMenuAboutToShow(handle); });
             Fill(m, *sub);
             action = m->menuAction();
         } else {
@@ -50,7 +51,8 @@ void Fill(QWidget* target, user::Menu& menu) {
 void ForgetNatives(user::Menu& menu) {
     menu.native = nullptr;
     for (const user::MenuItem& item : menu.items) {
-        if (user::Menu* sub = user::LookupMenu(item.popup)) ForgetNatives(*sub);
+        if (user::Menu* sub = user::LookupMenu(item.popup))
+            ForgetNatives(*sub);
     }
 }
 
@@ -58,20 +60,23 @@ void ForgetNatives(user::Menu& menu) {
 
 int MenuBarHeight(const user::Window& w) {
     const auto* n = static_cast<const Native*>(w.native);
-    if (!n || !n->menuBar) return 0;
+    if (!n || !n->menuBar)
+        return 0;
     const int h = n->menuBar->heightForWidth(std::max(w.width, 1));
     return h > 0 ? h : n->menuBar->sizeHint().height();
 }
 
 void ApplyMenuBar(user::Window& w) {
     auto* n = static_cast<Native*>(w.native);
-    if (!n || !n->frame) return;
+    if (!n || !n->frame)
+        return;
     if (n->menuBar) {
         delete n->menuBar;
         n->menuBar = nullptr;
     }
     user::Menu* menu = user::LookupMenu(w.menu);
-    if (!menu) return;
+    if (!menu)
+        return;
     ForgetNatives(*menu);
     n->menuBar = new QMenuBar(n->frame);
     n->menuBar->setNativeMenuBar(false);
@@ -82,7 +87,8 @@ void ApplyMenuBar(user::Window& w) {
 
 void ApplyMenuStates(user::Menu& menu) {
     auto* widget = static_cast<QWidget*>(menu.native);
-    if (!widget) return;
+    if (!widget)
+        return;
     const QList<QAction*> actions = widget->actions();
     for (std::size_t i = 0; i < menu.items.size() && i < static_cast<std::size_t>(actions.size());
          ++i) {
@@ -92,9 +98,11 @@ void ApplyMenuStates(user::Menu& menu) {
 
 void OpenMenuBarPopup(user::Window& w, int index) {
     auto* n = static_cast<Native*>(w.native);
-    if (!n || !n->menuBar) return;
+    if (!n || !n->menuBar)
+        return;
     const QList<QAction*> actions = n->menuBar->actions();
-    if (index < 0 || index >= actions.size()) return;
+    if (index < 0 || index >= actions.size())
+        return;
     n->menuBar->setActiveAction(actions[index]);
 }
 

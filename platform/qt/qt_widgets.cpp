@@ -34,9 +34,9 @@ namespace {
 constexpr const char* kWindowProperty = "pixmend_hwnd";
 
 void Tag(QWidget* widget, HWND window) {
-    widget->setProperty(kWindowProperty,
-                        QVariant::fromValue(static_cast<qulonglong>(
-                            reinterpret_cast<std::uintptr_t>(window))));
+    widget->setProperty(
+        kWindowProperty,
+        QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(window))));
 }
 
 }  // namespace
@@ -49,7 +49,8 @@ HWND WindowOfWidget(const QObject* object, bool walk) {
             return user::Lookup(h) ? h : nullptr;
         }
         const auto* widget = qobject_cast<const QWidget*>(o);
-        if (widget && widget->isWindow()) break;
+        if (widget && widget->isWindow())
+            break;
     }
     return nullptr;
 }
@@ -73,9 +74,11 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     const QRect r = all & QRect(0, 0, sw, sh);
     if (r != all) {
         const QRegion outside = QRegion(all) - QRegion(r);
-        for (const QRect& part : outside) painter.fillRect(part, Qt::white);
+        for (const QRect& part : outside)
+            painter.fillRect(part, Qt::white);
     }
-    if (r.isEmpty()) return;
+    if (r.isEmpty())
+        return;
     std::ptrdiff_t stride = 0;
     const std::uint32_t* pixels = gdi::SurfaceArgbPixels(w->surface, &stride);
     if (pixels) {
@@ -85,7 +88,8 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         return;
     }
     QImage image(r.width(), r.height(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;
+    if (image.isNull())
+        return;
     const RECT area{static_cast<SHORT>(r.left()), static_cast<SHORT>(r.top()),
                     static_cast<SHORT>(r.right() + 1), static_cast<SHORT>(r.bottom() + 1)};
     gdi::SurfaceToArgb(w->surface, area, reinterpret_cast<std::uint32_t*>(image.bits()),
@@ -102,18 +106,21 @@ Frame::Frame(QWidget* parent, HWND window, bool border, bool dialog)
 }
 
 void Frame::paintEvent(QPaintEvent*) {
-    if (!border_) return;
+    if (!border_)
+        return;
     QPainter painter(this);
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, width() - 1, height() - 1);
 }
 
 void Frame::resizeEvent(QResizeEvent*) {
-    if (isWindow()) user::OnNativeResize(window_, width(), height());
+    if (isWindow())
+        user::OnNativeResize(window_, width(), height());
 }
 
 void Frame::moveEvent(QMoveEvent*) {
-    if (isWindow()) user::OnNativeMove(window_, x(), y());
+    if (isWindow())
+        user::OnNativeMove(window_, x(), y());
 }
 
 void Frame::closeEvent(QCloseEvent* event) {
@@ -132,7 +139,9 @@ void Frame::changeEvent(QEvent* event) {
 
 namespace {
 
-Native* NativeOf(const user::Window& w) { return static_cast<Native*>(w.native); }
+Native* NativeOf(const user::Window& w) {
+    return static_cast<Native*>(w.native);
+}
 
 // Group-box titles: the '&' marks are dropped ("&&" stays one '&').
 QString LabelText(const std::string& text) {
@@ -165,9 +174,11 @@ QString StaticText(const std::string& text) {
 }
 
 QWidget* ParentWidgetOf(const user::Window& w) {
-    if (!(w.style & WS_CHILD) || !w.parent) return nullptr;
+    if (!(w.style & WS_CHILD) || !w.parent)
+        return nullptr;
     const user::Window* p = user::Lookup(w.parent);
-    if (!p || !p->native) return nullptr;
+    if (!p || !p->native)
+        return nullptr;
     Native* n = NativeOf(*p);
     return n->client ? static_cast<QWidget*>(n->client) : n->Outer();
 }
@@ -178,18 +189,32 @@ void ConnectBar(QScrollBar* bar, HWND window, int index) {
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, window, index](int a) {
         WPARAM code = SB_ENDSCROLL;
         switch (a) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = SB_TOP;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = SB_BOTTOM;
+                break;
             case QAbstractSlider::SliderMove:
                 // Dragging reports through sliderMoved; the move that follows
                 // a release is undone: the program places the thumb.
-                if (!bar->isSliderDown()) bar->setSliderPosition(bar->value());
+                if (!bar->isSliderDown())
+                    bar->setSliderPosition(bar->value());
                 return;
-            default: return;
+            default:
+                return;
         }
         // The thumb moves only when the program calls SetScrollPos.
         bar->setSliderPosition(bar->value());
@@ -213,11 +238,13 @@ QImage IconImage(const resources::Icon& icon) {
         return QImage();
     }
     QImage image(icon.width, icon.height, QImage::Format_ARGB32);
-    if (image.isNull()) return image;
+    if (image.isNull())
+        return image;
     for (int y = 0; y < icon.height; ++y) {
         for (int x = 0; x < icon.width; ++x) {
-            const BYTE i = icon.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
-                                       static_cast<std::size_t>(x)];
+            const BYTE i =
+                icon.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width) +
+                            static_cast<std::size_t>(x)];
             if (i >= 16) {
                 image.setPixel(x, y, 0);
                 continue;
@@ -287,7 +314,8 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
                 if (user::Window* live = user::Lookup(h)) {
                     const QByteArray bytes = t.toUtf8();
                     try {
-                        live->text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                        live->text.assign(bytes.constData(),
+                                          static_cast<std::size_t>(bytes.size()));
                     } catch (const std::bad_alloc&) {
                     }
                 }
@@ -309,7 +337,8 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             n->control = l;
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     if (n->button) {
         n->button->setFocusPolicy(Qt::ClickFocus);
@@ -326,9 +355,11 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
 
 bool CreateNative(user::Window& w) {
     // Widgets need the application object; without it no window can exist.
-    if (!QGuiApplication::instance()) return false;
+    if (!QGuiApplication::instance())
+        return false;
     Native* n = new (std::nothrow) Native;
-    if (!n) return false;
+    if (!n)
+        return false;
     QWidget* parent = ParentWidgetOf(w);
     if ((w.style & WS_CHILD) && !parent) {
         delete n;
@@ -350,7 +381,8 @@ bool CreateNative(user::Window& w) {
             }
         }
         for (int i = 0; i < 2; ++i) {
-            if (!user::HasBar(w, i)) continue;
+            if (!user::HasBar(w, i))
+                continue;
             n->bars[i] = new QScrollBar(i == SB_HORZ ? Qt::Horizontal : Qt::Vertical, n->frame);
             n->bars[i]->hide();
             ConnectBar(n->bars[i], w.handle, i);
@@ -364,24 +396,31 @@ bool CreateNative(user::Window& w) {
 
 void DestroyNative(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n) return;
+    if (!n)
+        return;
     w.native = nullptr;
     QWidget* outer = n->Outer();
     outer->hide();
     outer->setProperty("pixmend_hwnd", QVariant());
-    if (n->client) n->client->setProperty("pixmend_hwnd", QVariant());
-    if (!(w.style & WS_CHILD)) outer->setParent(nullptr);
+    if (n->client)
+        n->client->setProperty("pixmend_hwnd", QVariant());
+    if (!(w.style & WS_CHILD))
+        outer->setParent(nullptr);
     outer->deleteLater();
     delete n;
 }
 
 void ApplyGeometry(user::Window& w, bool moveOuter) {
     Native* n = NativeOf(w);
-    if (!n) return;
+    if (!n)
+        return;
     QWidget* outer = n->Outer();
-    if (moveOuter) outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
-    if (!n->frame) return;
-    if (n->menuBar) n->menuBar->setGeometry(0, 0, std::max(w.width, 0), w.clientY);
+    if (moveOuter)
+        outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
+    if (!n->frame)
+        return;
+    if (n->menuBar)
+        n->menuBar->setGeometry(0, 0, std::max(w.width, 0), w.clientY);
     n->client->setGeometry(w.clientX, w.clientY, w.clientWidth, w.clientHeight);
     const int ext = ScrollBarExtent();
     if (n->bars[SB_VERT]) {
@@ -396,7 +435,8 @@ void ApplyGeometry(user::Window& w, bool moveOuter) {
 
 void ResizeTopLevel(user::Window& w, int width, int height) {
     Native* n = NativeOf(w);
-    if (!n || !n->frame || !n->frame->isWindow()) return;
+    if (!n || !n->frame || !n->frame->isWindow())
+        return;
     const HWND h = w.handle;
     n->frame->resize(std::max(width, 1), std::max(height, 1));
     // The resize event may come later from the platform; report the size now.
@@ -405,12 +445,14 @@ void ResizeTopLevel(user::Window& w, int width, int height) {
 
 void ApplyVisible(user::Window& w) {
     Native* n = NativeOf(w);
-    if (n) n->Outer()->setVisible(w.visible);
+    if (n)
+        n->Outer()->setVisible(w.visible);
 }
 
 void ApplyEnabled(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n) return;
+    if (!n)
+        return;
     if (!n->frame || !n->frame->isWindow()) {
         n->Outer()->setEnabled(w.enabled);
         return;
@@ -419,16 +461,19 @@ void ApplyEnabled(user::Window& w) {
     // boxes, dialogs); only its own contents are disabled.
     for (QObject* child : n->frame->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && !widget->isWindow()) widget->setEnabled(w.enabled);
+        if (widget && !widget->isWindow())
+            widget->setEnabled(w.enabled);
     }
 }
 
 void ApplyText(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n) return;
+    if (!n)
+        return;
     const QString text = QString::fromUtf8(w.text.c_str());
     if (n->frame) {
-        if (n->frame->isWindow()) n->frame->setWindowTitle(text);
+        if (n->frame->isWindow())
+            n->frame->setWindowTitle(text);
     } else if (n->button) {
         n->button->setText(text);
     } else if (n->edit) {
@@ -442,7 +487,8 @@ void ApplyText(user::Window& w) {
 
 void ApplyScrollBar(user::Window& w, int bar) {
     Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar]) return;
+    if (!n || bar < 0 || bar > 1 || !n->bars[bar])
+        return;
     QScrollBar* b = n->bars[bar];
     const QSignalBlocker block(b);
     b->setRange(w.bars[bar].min, std::max(w.bars[bar].min, w.bars[bar].max));
@@ -455,15 +501,28 @@ void ApplyScrollBar(user::Window& w, int bar) {
 
 bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos) {
     Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar]) return false;
+    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar])
+        return false;
     QScrollBar* b = n->bars[bar];
     switch (code) {
-        case SB_LINEUP: b->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
-        case SB_LINEDOWN: b->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
-        case SB_PAGEUP: b->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
-        case SB_PAGEDOWN: b->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
-        case SB_TOP: b->triggerAction(QAbstractSlider::SliderToMinimum); return true;
-        case SB_BOTTOM: b->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+        case SB_LINEUP:
+            b->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return true;
+        case SB_LINEDOWN:
+            b->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return true;
+        case SB_PAGEUP:
+            b->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return true;
+        case SB_PAGEDOWN:
+            b->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return true;
+        case SB_TOP:
+            b->triggerAction(QAbstractSlider::SliderToMinimum);
+            return true;
+        case SB_BOTTOM:
+            b->triggerAction(QAbstractSlider::SliderToMaximum);
+            return true;
         case SB_THUMBTRACK:
             b->setSliderDown(true);
             b->setSliderPosition(pos);
@@ -476,7 +535,8 @@ bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos) {
             b->setSliderPosition(pos);
             b->setSliderDown(false);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -489,27 +549,33 @@ void ApplyMinimumSize(user::Window& w, int width, int height) {
 
 void UpdateClient(user::Window& w, const RECT& r) {
     Native* n = NativeOf(w);
-    if (!n || !n->client) return;
+    if (!n || !n->client)
+        return;
     n->client->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void FocusNative(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n) return;
+    if (!n)
+        return;
     QWidget* target = n->control ? n->control : n->client;
-    if (target) target->setFocus(Qt::OtherFocusReason);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void Activate(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n || !n->frame || !n->frame->isWindow() || !n->frame->isVisible()) return;
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) n->frame->raise();
+    if (!n || !n->frame || !n->frame->isWindow() || !n->frame->isVisible())
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        n->frame->raise();
     n->frame->activateWindow();
 }
 
 POINT ClientOrigin(const user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n) return POINT{0, 0};
+    if (!n)
+        return POINT{0, 0};
     QWidget* target = n->client ? static_cast<QWidget*>(n->client) : n->Outer();
     const QPoint p = target->mapToGlobal(QPoint(0, 0));
     return POINT{static_cast<SHORT>(p.x()), static_cast<SHORT>(p.y())};
@@ -517,7 +583,8 @@ POINT ClientOrigin(const user::Window& w) {
 
 void ApplyCheck(user::Window& w) {
     Native* n = NativeOf(w);
-    if (!n || !n->button) return;
+    if (!n || !n->button)
+        return;
     const QSignalBlocker block(n->button);
     n->button->setCheckable(true);
     n->button->setChecked(w.check != 0);
@@ -525,13 +592,16 @@ void ApplyCheck(user::Window& w) {
 
 void ApplyPressed(user::Window& w) {
     Native* n = NativeOf(w);
-    if (n && n->button) n->button->setDown(w.pressed);
+    if (n && n->button)
+        n->button->setDown(w.pressed);
 }
 
 void ApplyDefault(user::Window& w, bool isDefault) {
     Native* n = NativeOf(w);
-    if (!n) return;
-    if (auto* b = qobject_cast<QPushButton*>(n->button)) b->setDefault(isDefault);
+    if (!n)
+        return;
+    if (auto* b = qobject_cast<QPushButton*>(n->button))
+        b->setDefault(isDefault);
 }
 
 namespace {
@@ -548,35 +618,52 @@ void ReadBack(user::Window& w, const QLineEdit* e) {
 
 void EditInsert(user::Window& w, const std::string& text) {
     Native* n = NativeOf(w);
-    if (!n || !n->edit) return;
+    if (!n || !n->edit)
+        return;
     n->edit->insert(QString::fromUtf8(text.c_str()));
     ReadBack(w, n->edit);
 }
 
 void EditKey(user::Window& w, WORD virtualKey, bool shift) {
     Native* n = NativeOf(w);
-    if (!n || !n->edit) return;
+    if (!n || !n->edit)
+        return;
     QLineEdit* e = n->edit;
     switch (virtualKey) {
-        case VK_BACK: e->backspace(); break;
-        case VK_DELETE: e->del(); break;
-        case VK_LEFT: e->cursorBackward(shift, 1); break;
-        case VK_RIGHT: e->cursorForward(shift, 1); break;
-        case VK_HOME: e->home(shift); break;
-        case VK_END: e->end(shift); break;
-        default: break;
+        case VK_BACK:
+            e->backspace();
+            break;
+        case VK_DELETE:
+            e->del();
+            break;
+        case VK_LEFT:
+            e->cursorBackward(shift, 1);
+            break;
+        case VK_RIGHT:
+            e->cursorForward(shift, 1);
+            break;
+        case VK_HOME:
+            e->home(shift);
+            break;
+        case VK_END:
+            e->end(shift);
+            break;
+        default:
+            break;
     }
     ReadBack(w, e);
 }
 
 void EditSelectAll(user::Window& w) {
     Native* n = NativeOf(w);
-    if (n && n->edit) n->edit->selectAll();
+    if (n && n->edit)
+        n->edit->selectAll();
 }
 
 void EditClick(user::Window& w, int x, int y) {
     Native* n = NativeOf(w);
-    if (n && n->edit) n->edit->setCursorPosition(n->edit->cursorPositionAt(QPoint(x, y)));
+    if (n && n->edit)
+        n->edit->setCursorPosition(n->edit->cursorPositionAt(QPoint(x, y)));
 }
 
 }  // namespace qtbackend

@@ -17,31 +17,31 @@ namespace qtbackend {
 
 // Shows the backing store of its window; its mouse input becomes messages.
 class ClientArea : public QWidget {
-public:
+  public:
     ClientArea(QWidget* parent, HWND window);
     HWND window() const { return window_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     HWND window_;
 };
 
 // The outer widget of a window: border, client area, bars and menu bar.
 class Frame : public QWidget {
-public:
+  public:
     Frame(QWidget* parent, HWND window, bool border, bool dialog);
     HWND window() const { return window_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     HWND window_;
     bool border_;
 };

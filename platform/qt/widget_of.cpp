@@ -6,9 +6,11 @@
 namespace qtbackend {
 
 QWidget* TopLevelWidgetOf(HWND window) {
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
     user::Window* w = user::Lookup(user::TopLevelOf(window));
-    if (!w || !w->native) return nullptr;
+    if (!w || !w->native)
+        return nullptr;
     return static_cast<Native*>(w->native)->Outer();
 }
 

@@ -14,7 +14,8 @@
 namespace automation {
 
 void InitRuntime(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::EnsureApplication(argc, argv);
     user::InitWindowSystem();
 }
@@ -23,12 +24,15 @@ void Reset() {
     user::ResetDialogAutomation();
     for (int round = 0; round < 4; ++round) {
         const std::vector<HWND> all = user::AllWindows();
-        if (all.empty()) break;
+        if (all.empty())
+            break;
         for (HWND h : all) {
             const user::Window* w = user::Lookup(h);
-            if (w && !(w->style & WS_CHILD)) DestroyWindow(h);
+            if (w && !(w->style & WS_CHILD))
+                DestroyWindow(h);
         }
-        for (HWND h : user::AllWindows()) DestroyWindow(h);
+        for (HWND h : user::AllWindows())
+            DestroyWindow(h);
     }
     user::RemoveProgramClasses();
     user::ResetMenus();
@@ -40,12 +44,15 @@ void Reset() {
     qtbackend::Pump(false);
 }
 
-void SetIdleHook(std::function<bool()> hook) { user::AddIdleHook(std::move(hook)); }
+void SetIdleHook(std::function<bool()> hook) {
+    user::AddIdleHook(std::move(hook));
+}
 
 void ProcessPending(HWND frame, HACCEL accel) {
     MSG msg;
     for (int guard = 0; guard < 100000; ++guard) {
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            return;
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<SHORT>(msg.wParam));
             return;
@@ -55,7 +62,8 @@ void ProcessPending(HWND frame, HACCEL accel) {
         }
         // Dialog keys go through the dialog manager, as in a dialog's loop.
         const user::Window* top = user::Lookup(user::TopLevelOf(msg.hwnd));
-        if (top && top->kind == user::Kind::Dialog && IsDialogMessage(top->handle, &msg)) continue;
+        if (top && top->kind == user::Kind::Dialog && IsDialogMessage(top->handle, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -67,10 +75,12 @@ void OnDialog(std::function<void(HWND dialog, const std::string& templateName)> 
 
 void ClickButton(HWND dialog, SHORT id) {
     const HWND control = GetDlgItem(dialog, id);
-    if (!control) return;
+    if (!control)
+        return;
     const user::Window* c = user::Lookup(control);
     if (c && c->kind == user::Kind::Button && c->buttonKind != user::ButtonKind::Push &&
-        c->buttonKind != user::ButtonKind::DefPush && c->buttonKind != user::ButtonKind::OwnerDraw) {
+        c->buttonKind != user::ButtonKind::DefPush &&
+        c->buttonKind != user::ButtonKind::OwnerDraw) {
         SetFocus(control);
     }
     user::ClickControl(control);
@@ -88,9 +98,11 @@ MenuItemState InspectMenuItem(HWND frame, UINT command) {
     MenuItemState s{false, false, false};
     int index = -1;
     UINT state = 0;
-    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state)) return s;
+    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state))
+        return s;
     user::InitPopup(frame, index);
-    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state)) return s;
+    if (!user::FindCommand(GetMenu(frame), command, &index, nullptr, &state))
+        return s;
     s.found = true;
     s.grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
     s.checked = (state & MF_CHECKED) != 0;
@@ -99,12 +111,14 @@ MenuItemState InspectMenuItem(HWND frame, UINT command) {
 
 bool ChooseMenuCommand(HWND frame, UINT command) {
     const MenuItemState s = InspectMenuItem(frame, command);
-    if (!s.found || s.grayed || !IsWindowEnabled(frame)) return false;
+    if (!s.found || s.grayed || !IsWindowEnabled(frame))
+        return false;
     return PostMessage(frame, WM_COMMAND, static_cast<WPARAM>(command), 0) != FALSE;
 }
 
 void ClickClient(HWND window, SHORT x, SHORT y) {
-    if (!user::Lookup(window)) return;
+    if (!user::Lookup(window))
+        return;
     POINT p{x, y};
     ClientToScreen(window, &p);
     user::OnNativeMouse(window, WM_LBUTTONDOWN, x, y, p.x, p.y);
@@ -113,8 +127,10 @@ void ClickClient(HWND window, SHORT x, SHORT y) {
 
 void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
     user::Window* w = user::Lookup(window);
-    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return;
-    if (qtbackend::DriveScrollBar(*w, bar, code, pos)) return;
+    if (!w || (bar != SB_HORZ && bar != SB_VERT))
+        return;
+    if (qtbackend::DriveScrollBar(*w, bar, code, pos))
+        return;
     user::OnNativeScroll(window, bar, code, pos);
     if (code != SB_THUMBTRACK && code != SB_ENDSCROLL) {
         user::OnNativeScroll(window, bar, SB_ENDSCROLL, 0);
@@ -123,19 +139,24 @@ void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
 
 void ResizeWindow(HWND frame, SHORT width, SHORT height) {
     user::Window* w = user::Lookup(frame);
-    if (!w || (w->style & WS_CHILD)) return;
+    if (!w || (w->style & WS_CHILD))
+        return;
     qtbackend::ResizeTopLevel(*w, width, height);
 }
 
-void ClickCloseBox(HWND frame) { user::OnNativeClose(frame); }
+void ClickCloseBox(HWND frame) {
+    user::OnNativeClose(frame);
+}
 
 bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>& out) {
     out.clear();
     const user::Window* w = user::Lookup(window);
-    if (!w || !w->surface) return false;
+    if (!w || !w->surface)
+        return false;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return true;
+    if (width <= 0 || height <= 0)
+        return true;
     try {
         out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     } catch (const std::bad_alloc&) {
@@ -170,7 +191,8 @@ std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> out;
     for (HWND h : user::AllWindows()) {
         const user::Window* w = user::Lookup(h);
-        if (w && !(w->style & WS_CHILD) && !w->destroying) out.push_back(h);
+        if (w && !(w->style & WS_CHILD) && !w->destroying)
+            out.push_back(h);
     }
     return out;
 }

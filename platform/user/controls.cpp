@@ -17,21 +17,27 @@ bool InGroupAutoRadio(const Window& a, const Window& b) {
 // Unchecks the other automatic radio buttons of the control's group.
 void UncheckGroup(const Window& control) {
     const Window* parent = Lookup(control.parent);
-    if (!parent) return;
+    if (!parent)
+        return;
     const auto& list = parent->children;
     std::size_t at = 0;
-    while (at < list.size() && list[at] != control.handle) ++at;
-    if (at == list.size()) return;
+    while (at < list.size() && list[at] != control.handle)
+        ++at;
+    if (at == list.size())
+        return;
     std::size_t start = at;
     while (start > 0) {
         const Window* c = Lookup(list[start]);
-        if (c && (c->style & WS_GROUP)) break;
+        if (c && (c->style & WS_GROUP))
+            break;
         --start;
     }
     for (std::size_t i = start; i < list.size(); ++i) {
         Window* c = Lookup(list[i]);
-        if (!c) continue;
-        if (i > start && (c->style & WS_GROUP)) break;
+        if (!c)
+            continue;
+        if (i > start && (c->style & WS_GROUP))
+            break;
         if (c != &control && InGroupAutoRadio(*c, control) && c->check) {
             c->check = 0;
             qtbackend::ApplyCheck(*c);
@@ -51,22 +57,27 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (w.buttonKind == ButtonKind::Group) return 0;
+            if (w.buttonKind == ButtonKind::Group)
+                return 0;
             SetFocus(h);
             if (Window* live = Lookup(h)) {
                 live->pressed = true;
                 live->tracking = true;
                 qtbackend::ApplyPressed(*live);
-                if (owner) DrawOwnerItem(h, ODA_SELECT, nullptr);
+                if (owner)
+                    DrawOwnerItem(h, ODA_SELECT, nullptr);
             }
             return 0;
         case WM_LBUTTONUP:
-            if (!w.tracking) return 0;
+            if (!w.tracking)
+                return 0;
             w.tracking = false;
             w.pressed = false;
             qtbackend::ApplyPressed(w);
-            if (owner) DrawOwnerItem(h, ODA_SELECT, nullptr);
-            if (Window* live = Lookup(h); live && Inside(*live, lParam)) ClickControl(h);
+            if (owner)
+                DrawOwnerItem(h, ODA_SELECT, nullptr);
+            if (Window* live = Lookup(h); live && Inside(*live, lParam))
+                ClickControl(h);
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_SPACE && w.buttonKind != ButtonKind::Group) {
@@ -85,18 +96,22 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (owner) {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(h, &ps);
-                if (dc) DrawOwnerItem(h, ODA_DRAWENTIRE, dc);
+                if (dc)
+                    DrawOwnerItem(h, ODA_DRAWENTIRE, dc);
                 EndPaint(h, &ps);
                 return 0;
             }
             return DefWindowProc(h, message, wParam, lParam);
-        case WM_ERASEBKGND: return 1;
-        case BM_GETCHECK: return static_cast<LRESULT>(w.check);
+        case WM_ERASEBKGND:
+            return 1;
+        case BM_GETCHECK:
+            return static_cast<LRESULT>(w.check);
         case BM_SETCHECK:
             w.check = wParam;
             qtbackend::ApplyCheck(w);
             return 0;
-        case BM_GETSTATE: return (w.check ? 1 : 0) | (w.pressed ? 4 : 0);
+        case BM_GETSTATE:
+            return (w.check ? 1 : 0) | (w.pressed ? 4 : 0);
         case BM_SETSTATE:
             w.pressed = wParam != 0;
             qtbackend::ApplyPressed(w);
@@ -109,7 +124,8 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                 qtbackend::ApplyDefault(w, def);
             }
             return 0;
-        default: return DefWindowProc(h, message, wParam, lParam);
+        default:
+            return DefWindowProc(h, message, wParam, lParam);
     }
 }
 
@@ -125,7 +141,8 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             } else {
                 return 0;
             }
-            if (w.text != before) NotifyParent(w, EN_CHANGE);
+            if (w.text != before)
+                NotifyParent(w, EN_CHANGE);
             return 0;
         }
         case WM_KEYDOWN: {
@@ -138,10 +155,12 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                 case VK_END: {
                     const std::string before = w.text;
                     qtbackend::EditKey(w, wParam, shift);
-                    if (w.text != before) NotifyParent(w, EN_CHANGE);
+                    if (w.text != before)
+                        NotifyParent(w, EN_CHANGE);
                     return 0;
                 }
-                default: return 0;
+                default:
+                    return 0;
             }
         }
         case WM_LBUTTONDOWN:
@@ -151,20 +170,23 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                                      static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
             }
             return 0;
-        default: return DefWindowProc(h, message, wParam, lParam);
+        default:
+            return DefWindowProc(h, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
 void NotifyParent(const Window& control, WORD code) {
-    if (!Lookup(control.parent)) return;
+    if (!Lookup(control.parent))
+        return;
     SendMessage(control.parent, WM_COMMAND, control.id, MAKELONG(0, code));
 }
 
 void ClickControl(HWND control) {
     Window* w = Lookup(control);
-    if (!w || w->kind != Kind::Button || !w->enabled) return;
+    if (!w || w->kind != Kind::Button || !w->enabled)
+        return;
     switch (w->buttonKind) {
         case ButtonKind::AutoCheck:
             w->check = w->check ? 0 : 1;
@@ -175,30 +197,37 @@ void ClickControl(HWND control) {
             qtbackend::ApplyCheck(*w);
             UncheckGroup(*w);
             break;
-        case ButtonKind::Group: return;
-        default: break;
+        case ButtonKind::Group:
+            return;
+        default:
+            break;
     }
     NotifyParent(*w, BN_CLICKED);
 }
 
 void DrawOwnerItem(HWND control, UINT action, HDC dc) {
     Window* w = Lookup(control);
-    if (!w || !w->surface || !Lookup(w->parent)) return;
+    if (!w || !w->surface || !Lookup(w->parent))
+        return;
     const bool own = dc == nullptr;
-    if (own) dc = gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
-    if (!dc) return;
+    if (own)
+        dc = gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
+    if (!dc)
+        return;
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = w->id;
     dis.itemAction = action;
-    dis.itemState = static_cast<UINT>((w->pressed ? ODS_SELECTED : 0) |
-                                      (w->enabled ? 0 : ODS_DISABLED));
+    dis.itemState =
+        static_cast<UINT>((w->pressed ? ODS_SELECTED : 0) | (w->enabled ? 0 : ODS_DISABLED));
     dis.hwndItem = control;
     dis.hDC = dc;
-    dis.rcItem = RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)};
+    dis.rcItem =
+        RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)};
     {
         LowCopy<DRAWITEMSTRUCT> low(dis);
-        if (low.get()) SendMessage(w->parent, WM_DRAWITEM, w->id, low.lParam());
+        if (low.get())
+            SendMessage(w->parent, WM_DRAWITEM, w->id, low.lParam());
     }
     if (own) {
         gdi::ReleaseSurfaceDC(dc);
@@ -211,11 +240,15 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Lookup(window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (w->kind) {
-        case Kind::Button: return ButtonProc(*w, message, wParam, lParam);
-        case Kind::Edit: return EditProc(*w, message, wParam, lParam);
-        default: return DefWindowProc(window, message, wParam, lParam);
+        case Kind::Button:
+            return ButtonProc(*w, message, wParam, lParam);
+        case Kind::Edit:
+            return EditProc(*w, message, wParam, lParam);
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 

@@ -13,7 +13,8 @@
 namespace user {
 
 bool HasBar(const Window& w, int bar) {
-    if (w.kind != Kind::Normal && w.kind != Kind::Dialog) return false;
+    if (w.kind != Kind::Normal && w.kind != Kind::Dialog)
+        return false;
     return (w.style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
 }
 
@@ -50,9 +51,10 @@ void ClientSizeChanged(Window& w, int oldWidth, int oldHeight, bool send) {
     const RECT all{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
     std::vector<RECT> kept;
     for (const RECT& r : w.invalid) {
-        RECT c{std::max(r.left, all.left), std::max(r.top, all.top),
-               std::min(r.right, all.right), std::min(r.bottom, all.bottom)};
-        if (c.left < c.right && c.top < c.bottom) kept.push_back(c);
+        RECT c{std::max(r.left, all.left), std::max(r.top, all.top), std::min(r.right, all.right),
+               std::min(r.bottom, all.bottom)};
+        if (c.left < c.right && c.top < c.bottom)
+            kept.push_back(c);
     }
     w.invalid.swap(kept);
     const bool wider = w.clientWidth != oldWidth;
@@ -75,7 +77,8 @@ void ClientSizeChanged(Window& w, int oldWidth, int oldHeight, bool send) {
 }
 
 void ApplyMinMax(Window& w) {
-    if (w.style & WS_CHILD) return;
+    if (w.style & WS_CHILD)
+        return;
     MINMAXINFO mmi{};
     const int sw = qtbackend::ScreenWidth();
     const int sh = qtbackend::ScreenHeight();
@@ -84,7 +87,8 @@ void ApplyMinMax(Window& w) {
     mmi.ptMaxTrackSize = POINT{static_cast<SHORT>(sw), static_cast<SHORT>(sh)};
     {
         LowCopy<MINMAXINFO> low(mmi);
-        if (!low.get()) return;
+        if (!low.get())
+            return;
         SendMessage(w.handle, WM_GETMINMAXINFO, 0, low.lParam());
         mmi = *low.get();
     }
@@ -93,29 +97,41 @@ void ApplyMinMax(Window& w) {
     }
 }
 
-
 namespace {
 
 Kind KindOfClass(const std::string& name) {
     std::string upper;
-    for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (upper == "BUTTON") return Kind::Button;
-    if (upper == "EDIT") return Kind::Edit;
-    if (upper == "STATIC") return Kind::Static;
-    if (upper == kDialogClass) return Kind::Dialog;
+    for (char c : name)
+        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (upper == "BUTTON")
+        return Kind::Button;
+    if (upper == "EDIT")
+        return Kind::Edit;
+    if (upper == "STATIC")
+        return Kind::Static;
+    if (upper == kDialogClass)
+        return Kind::Dialog;
     return Kind::Normal;
 }
 
 ButtonKind ButtonKindOf(DWORD style) {
     switch (style & 0xFu) {
-        case BS_DEFPUSHBUTTON: return ButtonKind::DefPush;
-        case BS_CHECKBOX: return ButtonKind::Check;
-        case BS_AUTOCHECKBOX: return ButtonKind::AutoCheck;
-        case BS_RADIOBUTTON: return ButtonKind::Radio;
-        case BS_AUTORADIOBUTTON: return ButtonKind::AutoRadio;
-        case BS_GROUPBOX: return ButtonKind::Group;
-        case BS_OWNERDRAW: return ButtonKind::OwnerDraw;
-        default: return ButtonKind::Push;
+        case BS_DEFPUSHBUTTON:
+            return ButtonKind::DefPush;
+        case BS_CHECKBOX:
+            return ButtonKind::Check;
+        case BS_AUTOCHECKBOX:
+            return ButtonKind::AutoCheck;
+        case BS_RADIOBUTTON:
+            return ButtonKind::Radio;
+        case BS_AUTORADIOBUTTON:
+            return ButtonKind::AutoRadio;
+        case BS_GROUPBOX:
+            return ButtonKind::Group;
+        case BS_OWNERDRAW:
+            return ButtonKind::OwnerDraw;
+        default:
+            return ButtonKind::Push;
     }
 }
 
@@ -123,11 +139,14 @@ int g_cascade = 0;
 
 void FinalDestroy(HWND handle) {
     Window* w = Lookup(handle);
-    if (!w) return;
+    if (!w)
+        return;
     const std::vector<HWND> children = w->children;
-    for (HWND c : children) FinalDestroy(c);
+    for (HWND c : children)
+        FinalDestroy(c);
     w = Lookup(handle);
-    if (!w) return;
+    if (!w)
+        return;
     ForgetFocus(handle);
     RemoveMessagesFor(handle);
     DropSurface(*w);
@@ -144,22 +163,27 @@ void FinalDestroy(HWND handle) {
 }
 
 void SendDestroy(HWND handle) {
-    if (!Lookup(handle)) return;
+    if (!Lookup(handle))
+        return;
     SendMessage(handle, WM_DESTROY, 0, 0);
     Window* w = Lookup(handle);
-    if (!w) return;
+    if (!w)
+        return;
     const std::vector<HWND> children = w->children;
     for (HWND c : children) {
-        if (Window* cw = Lookup(c)) cw->destroying = true;
+        if (Window* cw = Lookup(c))
+            cw->destroying = true;
         SendDestroy(c);
     }
 }
 
 void SendNcDestroy(HWND handle) {
     Window* w = Lookup(handle);
-    if (!w) return;
+    if (!w)
+        return;
     const std::vector<HWND> children = w->children;
-    for (HWND c : children) SendNcDestroy(c);
+    for (HWND c : children)
+        SendNcDestroy(c);
     SendMessage(handle, WM_NCDESTROY, 0, 0);
 }
 
@@ -169,11 +193,15 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
                         int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param,
                         const std::function<void(Window&)>& prepare) {
     const ClassInfo* cls = FindClass(className);
-    if (!cls) return nullptr;
-    if ((style & WS_CHILD) && !Lookup(parent)) return nullptr;
-    if (!(style & WS_CHILD) && parent && !Lookup(parent)) return nullptr;
+    if (!cls)
+        return nullptr;
+    if ((style & WS_CHILD) && !Lookup(parent))
+        return nullptr;
+    if (!(style & WS_CHILD) && parent && !Lookup(parent))
+        return nullptr;
     Window* w = NewWindow();
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     const HWND h = w->handle;
     try {
         w->className = cls->name;
@@ -191,7 +219,8 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     w->style = style;
     w->instance = instance;
     w->kind = KindOfClass(cls->name);
-    if (w->kind == Kind::Button) w->buttonKind = ButtonKindOf(style);
+    if (w->kind == Kind::Button)
+        w->buttonKind = ButtonKindOf(style);
     if (style & WS_CHILD) {
         w->parent = parent;
         w->id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(menuOrId) & 0xFFFFu);
@@ -217,7 +246,8 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     w->y = y;
     w->width = std::max(width, 0);
     w->height = std::max(height, 0);
-    if (prepare) prepare(*w);
+    if (prepare)
+        prepare(*w);
     if (Window* p = Lookup(w->parent)) {
         try {
             p->children.push_back(h);
@@ -227,7 +257,8 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
         }
     }
     if (!qtbackend::CreateNative(*w)) {
-        if (Window* p = Lookup(w->parent)) p->children.pop_back();
+        if (Window* p = Lookup(w->parent))
+            p->children.pop_back();
         DeleteWindow(h);
         return nullptr;
     }
@@ -276,16 +307,19 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     w->sizeSent = true;
     SendMessage(h, WM_SIZE, SIZE_RESTORED,
                 MAKELONG(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
-    if ((w = Lookup(h)) == nullptr) return nullptr;
-    SendMessage(h, WM_MOVE, 0, MAKELONG(static_cast<WORD>(w->x + w->clientX),
-                                        static_cast<WORD>(w->y + w->clientY)));
-    if ((w = Lookup(h)) == nullptr) return nullptr;
+    if ((w = Lookup(h)) == nullptr)
+        return nullptr;
+    SendMessage(
+        h, WM_MOVE, 0,
+        MAKELONG(static_cast<WORD>(w->x + w->clientX), static_cast<WORD>(w->y + w->clientY)));
+    if ((w = Lookup(h)) == nullptr)
+        return nullptr;
     if (style & WS_VISIBLE) {
         w->visible = true;
         qtbackend::ApplyVisible(*w);
-        AddInvalid(*w, RECT{0, 0, static_cast<SHORT>(w->clientWidth),
-                            static_cast<SHORT>(w->clientHeight)},
-                   true);
+        AddInvalid(
+            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
+            true);
     }
     qtbackend::ApplyEnabled(*w);
     return h;
@@ -295,13 +329,14 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
 
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, SHORT x, SHORT y, SHORT width,
                   SHORT height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param) {
-    return user::CreateWindowOfKind(className, title, style, x, y, width, height, parent,
-                                    menuOrId, instance, param, nullptr);
+    return user::CreateWindowOfKind(className, title, style, x, y, width, height, parent, menuOrId,
+                                    instance, param, nullptr);
 }
 
 BOOL DestroyWindow(HWND window) {
     user::Window* w = user::Lookup(window);
-    if (!w || w->destroying) return FALSE;
+    if (!w || w->destroying)
+        return FALSE;
     w->destroying = true;
     // Owned windows go first.
     for (HWND other : user::AllWindows()) {
@@ -310,13 +345,15 @@ BOOL DestroyWindow(HWND window) {
             DestroyWindow(other);
         }
     }
-    if ((w = user::Lookup(window)) == nullptr) return TRUE;
+    if ((w = user::Lookup(window)) == nullptr)
+        return TRUE;
     w->visible = false;
     qtbackend::ApplyVisible(*w);
     user::SendDestroy(window);
     user::SendNcDestroy(window);
     const HWND owner = (w = user::Lookup(window)) ? w->owner : nullptr;
     user::FinalDestroy(window);
-    if (GetActiveWindow() == window) user::SetActive(user::Lookup(owner) ? owner : nullptr);
+    if (GetActiveWindow() == window)
+        user::SetActive(user::Lookup(owner) ? owner : nullptr);
     return TRUE;
 }

@@ -12,7 +12,8 @@ namespace {
 // The mnemonic letter of a menu text ('&' before it), lower case; 0 for none.
 char Mnemonic(const std::string& text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
+        if (text[i] != '&')
+            continue;
         if (text[i + 1] == '&') {
             ++i;
             continue;
@@ -24,9 +25,11 @@ char Mnemonic(const std::string& text) {
 
 bool OpenMenuByLetter(HWND window, char letter) {
     Window* top = Lookup(TopLevelOf(window));
-    if (!top || !top->enabled) return false;
+    if (!top || !top->enabled)
+        return false;
     Menu* bar = LookupMenu(top->menu);
-    if (!bar) return false;
+    if (!bar)
+        return false;
     const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (std::size_t i = 0; i < bar->items.size(); ++i) {
         if (Mnemonic(bar->items[i].text) == want) {
@@ -40,13 +43,15 @@ bool OpenMenuByLetter(HWND window, char letter) {
 }  // namespace
 
 void EraseBackground(Window& w, HDC dc) {
-    if (!dc || !w.background) return;
+    if (!dc || !w.background)
+        return;
     const RECT r{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
     const auto value = reinterpret_cast<std::uintptr_t>(w.background);
     if (value <= 0x100u) {
         // A system colour index + 1.
         HBRUSH brush = CreateSolidBrush(GetSysColor(static_cast<SHORT>(value - 1)));
-        if (!brush) return;
+        if (!brush)
+            return;
         FillRect(dc, &r, brush);
         DeleteObject(brush);
     } else {
@@ -58,12 +63,17 @@ void EraseBackground(Window& w, HDC dc) {
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     user::Window* w = user::Lookup(window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     switch (message) {
-        case WM_NCCREATE: return TRUE;
-        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_NCCREATE:
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
         case WM_ERASEBKGND:
-            if (!w->background || !w->eraseDC) return 0;
+            if (!w->background || !w->eraseDC)
+                return 0;
             user::EraseBackground(*w, w->eraseDC);
             return 1;
         case WM_PAINT: {
@@ -73,17 +83,22 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SYSCHAR:
-            if (user::OpenMenuByLetter(window, static_cast<char>(wParam & 0xFFu))) return 0;
+            if (user::OpenMenuByLetter(window, static_cast<char>(wParam & 0xFFu)))
+                return 0;
             return 0;
         case WM_SYSKEYDOWN:
-            if (wParam == VK_F10) user::OpenMenuByLetter(window, 0);
+            if (wParam == VK_F10)
+                user::OpenMenuByLetter(window, 0);
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_F10) {
                 user::Window* top = user::Lookup(user::TopLevelOf(window));
-                if (top && top->menu && top->enabled) qtbackend::OpenMenuBarPopup(*top, 0);
+                if (top && top->menu && top->enabled)
+                    qtbackend::OpenMenuBarPopup(*top, 0);
             }
             return 0;
-        default: (void)lParam; return 0;
+        default:
+            (void)lParam;
+            return 0;
     }
 }

@@ -6,10 +6,12 @@
 
 HWND GetDlgItem(HWND dialog, SHORT id) {
     const user::Window* d = user::Lookup(dialog);
-    if (!d) return nullptr;
+    if (!d)
+        return nullptr;
     for (HWND h : d->children) {
         const user::Window* c = user::Lookup(h);
-        if (c && c->id == static_cast<WORD>(id)) return h;
+        if (c && c->id == static_cast<WORD>(id))
+            return h;
     }
     return nullptr;
 }
@@ -28,13 +30,16 @@ void SetDlgItemInt(HWND dialog, SHORT id, UINT value, BOOL isSigned) {
 // Decimal text as the classic call reads it: leading blanks, an optional '-'
 // for signed values only, digits, trailing blanks; 16-bit range.
 UINT GetDlgItemInt(HWND dialog, SHORT id, BOOL* translated, BOOL isSigned) {
-    if (translated) *translated = FALSE;
+    if (translated)
+        *translated = FALSE;
     const HWND item = GetDlgItem(dialog, id);
     const user::Window* c = user::Lookup(item);
-    if (!c) return 0;
+    if (!c)
+        return 0;
     const std::string& s = c->text;
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     bool negative = false;
     if (isSigned && i < s.size() && s[i] == '-') {
         negative = true;
@@ -44,24 +49,34 @@ UINT GetDlgItemInt(HWND dialog, SHORT id, BOOL* translated, BOOL isSigned) {
     std::uint32_t value = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
         value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
-        if (value > 0x10000u) value = 0x10001u;  // beyond every accepted value
+        if (value > 0x10000u)
+            value = 0x10001u;  // beyond every accepted value
         ++i;
     }
-    if (i == digitsStart) return 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i != s.size()) return 0;
+    if (i == digitsStart)
+        return 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    if (i != s.size())
+        return 0;
     if (isSigned) {
-        if (negative ? value > 32768u : value > 32767u) return 0;
-        if (translated) *translated = TRUE;
+        if (negative ? value > 32768u : value > 32767u)
+            return 0;
+        if (translated)
+            *translated = TRUE;
         const std::uint32_t v = negative ? (0x10000u - value) & 0xFFFFu : value;
         return static_cast<UINT>(v);
     }
-    if (value > 65535u) return 0;
-    if (translated) *translated = TRUE;
+    if (value > 65535u)
+        return 0;
+    if (translated)
+        *translated = TRUE;
     return static_cast<UINT>(value);
 }
 
-void SetDlgItemText(HWND dialog, SHORT id, LPCSTR text) { SetWindowText(GetDlgItem(dialog, id), text); }
+void SetDlgItemText(HWND dialog, SHORT id, LPCSTR text) {
+    SetWindowText(GetDlgItem(dialog, id), text);
+}
 
 SHORT GetDlgItemText(HWND dialog, SHORT id, LPSTR buffer, SHORT max) {
     return GetWindowText(GetDlgItem(dialog, id), buffer, max);

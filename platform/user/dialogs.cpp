@@ -27,9 +27,12 @@ std::vector<HWND>& PendingDialogs() {
 }
 
 bool CanFocus(const Window& c) {
-    if (!c.visible || !c.enabled) return false;
-    if (c.kind == Kind::Static) return false;
-    if (c.kind == Kind::Button && c.buttonKind == ButtonKind::Group) return false;
+    if (!c.visible || !c.enabled)
+        return false;
+    if (c.kind == Kind::Static)
+        return false;
+    if (c.kind == Kind::Button && c.buttonKind == ButtonKind::Group)
+        return false;
     return true;
 }
 
@@ -40,17 +43,20 @@ std::vector<HWND> Controls(HWND dialog) {
 
 HWND NextTabStop(HWND dialog, HWND from, bool backward) {
     const std::vector<HWND> list = Controls(dialog);
-    if (list.empty()) return nullptr;
+    if (list.empty())
+        return nullptr;
     const int n = static_cast<int>(list.size());
     int at = -1;
     for (int i = 0; i < n; ++i) {
-        if (list[static_cast<std::size_t>(i)] == from) at = i;
+        if (list[static_cast<std::size_t>(i)] == from)
+            at = i;
     }
     for (int step = 1; step <= n; ++step) {
         int i = at < 0 ? (backward ? n - step : step - 1)
                        : ((at + (backward ? -step : step)) % n + n) % n;
         const Window* c = Lookup(list[static_cast<std::size_t>(i)]);
-        if (c && (c->style & WS_TABSTOP) && CanFocus(*c)) return c->handle;
+        if (c && (c->style & WS_TABSTOP) && CanFocus(*c))
+            return c->handle;
     }
     return nullptr;
 }
@@ -61,38 +67,45 @@ HWND NextInGroup(HWND dialog, HWND from, bool backward) {
     const int n = static_cast<int>(list.size());
     int at = -1;
     for (int i = 0; i < n; ++i) {
-        if (list[static_cast<std::size_t>(i)] == from) at = i;
+        if (list[static_cast<std::size_t>(i)] == from)
+            at = i;
     }
-    if (at < 0) return nullptr;
+    if (at < 0)
+        return nullptr;
     int start = at;
     while (start > 0) {
         const Window* c = Lookup(list[static_cast<std::size_t>(start)]);
-        if (c && (c->style & WS_GROUP)) break;
+        if (c && (c->style & WS_GROUP))
+            break;
         --start;
     }
     int end = at + 1;
     while (end < n) {
         const Window* c = Lookup(list[static_cast<std::size_t>(end)]);
-        if (c && (c->style & WS_GROUP)) break;
+        if (c && (c->style & WS_GROUP))
+            break;
         ++end;
     }
     const int size = end - start;
     for (int step = 1; step < size; ++step) {
         const int off = ((at - start + (backward ? -step : step)) % size + size) % size;
         const Window* c = Lookup(list[static_cast<std::size_t>(start + off)]);
-        if (c && CanFocus(*c)) return c->handle;
+        if (c && CanFocus(*c))
+            return c->handle;
     }
     return nullptr;
 }
 
 void FocusControl(HWND control) {
     SetFocus(control);
-    if (Window* c = Lookup(control); c && c->kind == Kind::Edit) qtbackend::EditSelectAll(*c);
+    if (Window* c = Lookup(control); c && c->kind == Kind::Edit)
+        qtbackend::EditSelectAll(*c);
 }
 
 char MnemonicOf(const std::string& text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
+        if (text[i] != '&')
+            continue;
         if (text[i + 1] == '&') {
             ++i;
             continue;
@@ -104,11 +117,13 @@ char MnemonicOf(const std::string& text) {
 
 bool DoMnemonic(HWND dialog, char ch) {
     const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (want == 0) return false;
+    if (want == 0)
+        return false;
     const std::vector<HWND> list = Controls(dialog);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Window* c = Lookup(list[i]);
-        if (!c || !c->visible || MnemonicOf(c->text) != want) continue;
+        if (!c || !c->visible || MnemonicOf(c->text) != want)
+            continue;
         const bool label = c->kind == Kind::Static ||
                            (c->kind == Kind::Button && c->buttonKind == ButtonKind::Group);
         if (label) {
@@ -121,7 +136,8 @@ bool DoMnemonic(HWND dialog, char ch) {
             }
             return true;
         }
-        if (!c->enabled) continue;
+        if (!c->enabled)
+            continue;
         const HWND h = c->handle;
         if (c->kind == Kind::Button) {
             if (c->buttonKind != ButtonKind::Push && c->buttonKind != ButtonKind::DefPush) {
@@ -138,19 +154,22 @@ bool DoMnemonic(HWND dialog, char ch) {
 
 WORD DefaultId(HWND dialog) {
     const LRESULT r = SendMessage(dialog, DM_GETDEFID, 0, 0);
-    if (HIWORD(static_cast<DWORD>(r)) == 0x534B) return LOWORD(static_cast<DWORD>(r));
+    if (HIWORD(static_cast<DWORD>(r)) == 0x534B)
+        return LOWORD(static_cast<DWORD>(r));
     return static_cast<WORD>(IDOK);
 }
 
 void SendCommand(HWND dialog, WORD id) {
     const HWND control = GetDlgItem(dialog, static_cast<SHORT>(id));
-    if (control && !IsWindowEnabled(control)) return;
+    if (control && !IsWindowEnabled(control))
+        return;
     SendMessage(dialog, WM_COMMAND, id, MAKELONG(0, BN_CLICKED));
 }
 
 HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
     const resources::Dialog* t = FindDialogResource(templateName);
-    if (!t || (t->itemCount && !t->items)) return nullptr;
+    if (!t || (t->itemCount && !t->items))
+        return nullptr;
     int bx = 8, by = 16;
     qtbackend::DialogBaseUnits(&bx, &by);
     auto px = [bx](int du) { return du * bx / 4; };
@@ -173,16 +192,18 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
         return nullptr;
     }
     const DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    const HWND dialog = CreateWindowOfKind(
-        kDialogClass, t->caption ? t->caption : "", style, x, y, width, height, owner, nullptr,
-        nullptr, nullptr, [proc, &name](Window& w) {
-            w.dlgProc = proc;
-            w.templateName = name;
-        });
-    if (!dialog) return nullptr;
+    const HWND dialog =
+        CreateWindowOfKind(kDialogClass, t->caption ? t->caption : "", style, x, y, width, height,
+                           owner, nullptr, nullptr, nullptr, [proc, &name](Window& w) {
+                               w.dlgProc = proc;
+                               w.templateName = name;
+                           });
+    if (!dialog)
+        return nullptr;
     for (std::size_t i = 0; i < t->itemCount; ++i) {
         const resources::DialogItem& item = t->items[i];
-        if (!item.className) continue;
+        if (!item.className)
+            continue;
         const HWND c = CreateWindow(
             item.className, item.text ? item.text : "", item.style | WS_CHILD | WS_VISIBLE,
             static_cast<SHORT>(px(item.x)), static_cast<SHORT>(py(item.y)),
@@ -196,14 +217,18 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
     }
     const HWND first = NextTabStop(dialog, nullptr, false);
     const BOOL focus = proc ? proc(dialog, WM_INITDIALOG, 0, 0) : TRUE;
-    if (!Lookup(dialog)) return nullptr;
-    if (focus && first && Lookup(first)) FocusControl(first);
-    if (t->style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
+    if (!Lookup(dialog))
+        return nullptr;
+    if (focus && first && Lookup(first))
+        FocusControl(first);
+    if (t->style & WS_VISIBLE)
+        ShowWindow(dialog, SW_SHOW);
     return dialog;
 }
 
 void QueueHandler(HWND dialog) {
-    if (!DialogHandler()) return;
+    if (!DialogHandler())
+        return;
     try {
         PendingDialogs().push_back(dialog);
     } catch (const std::bad_alloc&) {
@@ -218,7 +243,8 @@ void RunPendingDialogHandlers() {
         const HWND dialog = PendingDialogs().front();
         PendingDialogs().erase(PendingDialogs().begin());
         const Window* w = Lookup(dialog);
-        if (!w || w->ended || !DialogHandler()) continue;
+        if (!w || w->ended || !DialogHandler())
+            continue;
         const std::string name = w->templateName;
         auto handler = DialogHandler();
         handler(dialog, name);
@@ -236,14 +262,19 @@ void ResetDialogAutomation() {
 
 LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Lookup(window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     if (w->dlgProc && message != WM_INITDIALOG) {
         const BOOL handled = w->dlgProc(window, message, wParam, lParam);
-        if (handled) return handled;
-        if ((w = Lookup(window)) == nullptr) return 0;
+        if (handled)
+            return handled;
+        if ((w = Lookup(window)) == nullptr)
+            return 0;
     }
     switch (message) {
-        case WM_CLOSE: SendCommand(window, static_cast<WORD>(IDCANCEL)); return 0;
+        case WM_CLOSE:
+            SendCommand(window, static_cast<WORD>(IDCANCEL));
+            return 0;
         case DM_GETDEFID:
             for (HWND h : w->children) {
                 const Window* c = Lookup(h);
@@ -254,17 +285,19 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case DM_SETDEFID:
             for (HWND h : w->children) {
-                if (Window* c = Lookup(h); c && c->kind == Kind::Button &&
-                                           (c->buttonKind == ButtonKind::DefPush ||
-                                            c->buttonKind == ButtonKind::Push)) {
+                if (Window* c = Lookup(h);
+                    c && c->kind == Kind::Button &&
+                    (c->buttonKind == ButtonKind::DefPush || c->buttonKind == ButtonKind::Push)) {
                     SendMessage(h, BM_SETSTYLE, c->id == wParam ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
                                 0);
                 }
             }
             return TRUE;
         case WM_COMMAND:
-        case WM_DRAWITEM: return 0;
-        default: return DefWindowProc(window, message, wParam, lParam);
+        case WM_DRAWITEM:
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -272,17 +305,21 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 SHORT DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
     // The owner is disabled before the dialog exists, as WM_INITDIALOG sees it.
-    if (!user::Lookup(owner)) owner = nullptr;
+    if (!user::Lookup(owner))
+        owner = nullptr;
     const HWND focusBefore = GetFocus();
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
     const HWND dialog = user::BuildDialog(templateName, owner, proc);
     if (!dialog) {
-        if (ownerWasEnabled) EnableWindow(owner, TRUE);
+        if (ownerWasEnabled)
+            EnableWindow(owner, TRUE);
         return -1;
     }
     ShowWindow(dialog, SW_SHOW);
-    if (user::Window* w = user::Lookup(dialog)) qtbackend::Activate(*w);
+    if (user::Window* w = user::Lookup(dialog))
+        qtbackend::Activate(*w);
     user::QueueHandler(dialog);
     user::RunModalLoop(
         nullptr,
@@ -293,27 +330,32 @@ SHORT DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
         dialog);
     const user::Window* w = user::Lookup(dialog);
     const SHORT result = w ? w->result : -1;
-    if (ownerWasEnabled && user::Lookup(owner)) EnableWindow(owner, TRUE);
-    if (w) DestroyWindow(dialog);
+    if (ownerWasEnabled && user::Lookup(owner))
+        EnableWindow(owner, TRUE);
+    if (w)
+        DestroyWindow(dialog);
     if (user::Lookup(owner)) {
         user::SetActive(user::TopLevelOf(owner));
         SetFocus(user::Lookup(focusBefore) && user::IsDescendant(owner, focusBefore) ? focusBefore
-                                                                                    : owner);
+                                                                                     : owner);
     }
     return result;
 }
 
 HWND CreateDialog(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
     const HWND dialog = user::BuildDialog(templateName, owner, proc);
-    if (!dialog) return nullptr;
-    if (user::Window* w = user::Lookup(dialog); w && w->visible) qtbackend::Activate(*w);
+    if (!dialog)
+        return nullptr;
+    if (user::Window* w = user::Lookup(dialog); w && w->visible)
+        qtbackend::Activate(*w);
     user::QueueHandler(dialog);
     return dialog;
 }
 
 void EndDialog(HWND dialog, SHORT result) {
     user::Window* w = user::Lookup(dialog);
-    if (!w || w->kind != user::Kind::Dialog) return;
+    if (!w || w->kind != user::Kind::Dialog)
+        return;
     w->ended = true;
     w->result = result;
     w->visible = false;
@@ -322,8 +364,10 @@ void EndDialog(HWND dialog, SHORT result) {
 }
 
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
-    if (!msg || !user::Lookup(dialog)) return FALSE;
-    if (msg->hwnd != dialog && !user::IsDescendant(dialog, msg->hwnd)) return FALSE;
+    if (!msg || !user::Lookup(dialog))
+        return FALSE;
+    if (msg->hwnd != dialog && !user::IsDescendant(dialog, msg->hwnd))
+        return FALSE;
     const HWND focus = GetFocus();
     const user::Window* fw = user::IsDescendant(dialog, focus) ? user::Lookup(focus) : nullptr;
     const bool inEdit = fw && fw->kind == user::Kind::Edit;
@@ -333,18 +377,22 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             switch (msg->wParam) {
                 case VK_TAB: {
                     const HWND next = user::NextTabStop(dialog, fw ? focus : nullptr, shift);
-                    if (next) user::FocusControl(next);
+                    if (next)
+                        user::FocusControl(next);
                     return TRUE;
                 }
                 case VK_LEFT:
                 case VK_UP:
                 case VK_RIGHT:
                 case VK_DOWN: {
-                    if (inEdit && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)) break;
-                    if (!fw) return TRUE;
+                    if (inEdit && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT))
+                        break;
+                    if (!fw)
+                        return TRUE;
                     const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
                     const HWND next = user::NextInGroup(dialog, focus, back);
-                    if (!next) return TRUE;
+                    if (!next)
+                        return TRUE;
                     user::FocusControl(next);
                     const user::Window* n = user::Lookup(next);
                     if (n && n->kind == user::Kind::Button &&
@@ -364,12 +412,16 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                     user::SendCommand(dialog, id);
                     return TRUE;
                 }
-                case VK_ESCAPE: user::SendCommand(dialog, static_cast<WORD>(IDCANCEL)); return TRUE;
-                default: break;
+                case VK_ESCAPE:
+                    user::SendCommand(dialog, static_cast<WORD>(IDCANCEL));
+                    return TRUE;
+                default:
+                    break;
             }
             break;
         case WM_CHAR:
-            if (msg->wParam == 9 || msg->wParam == 13 || msg->wParam == 27) return TRUE;
+            if (msg->wParam == 9 || msg->wParam == 13 || msg->wParam == 27)
+                return TRUE;
             if (!inEdit && !(fw && fw->kind == user::Kind::Button && msg->wParam == ' ') &&
                 user::DoMnemonic(dialog, static_cast<char>(msg->wParam & 0xFFu))) {
                 return TRUE;
@@ -378,7 +430,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         case WM_SYSCHAR:
             user::DoMnemonic(dialog, static_cast<char>(msg->wParam & 0xFFu));
             return TRUE;
-        default: break;
+        default:
+            break;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

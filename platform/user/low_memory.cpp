@@ -44,9 +44,11 @@ Arena& TheArena() {
 // Each block keeps its size in front of it so release can check the order.
 void* TakeLow(std::size_t bytes) {
     Arena& a = TheArena();
-    if (!a.base) return nullptr;
+    if (!a.base)
+        return nullptr;
     const std::size_t need = ((bytes + 15u) & ~std::size_t{15u}) + 16u;
-    if (need > kArenaBytes - a.used) return nullptr;
+    if (need > kArenaBytes - a.used)
+        return nullptr;
     unsigned char* block = a.base + a.used;
     *reinterpret_cast<std::size_t*>(block) = need;
     a.used += need;
@@ -55,10 +57,12 @@ void* TakeLow(std::size_t bytes) {
 
 void ReleaseLow(void* block) {
     Arena& a = TheArena();
-    if (!a.base || !block) return;
+    if (!a.base || !block)
+        return;
     unsigned char* start = static_cast<unsigned char*>(block) - 16;
     const std::size_t need = *reinterpret_cast<std::size_t*>(start);
-    if (start + need == a.base + a.used) a.used -= need;
+    if (start + need == a.base + a.used)
+        a.used -= need;
 }
 
 }  // namespace user

@@ -18,12 +18,14 @@ void ReleaseLow(void* block);
 
 template <typename T>
 class LowCopy {
-public:
+  public:
     explicit LowCopy(const T& value) : p_(static_cast<T*>(TakeLow(sizeof(T)))) {
-        if (p_) std::memcpy(static_cast<void*>(p_), &value, sizeof(T));
+        if (p_)
+            std::memcpy(static_cast<void*>(p_), &value, sizeof(T));
     }
     ~LowCopy() {
-        if (p_) ReleaseLow(p_);
+        if (p_)
+            ReleaseLow(p_);
     }
     LowCopy(const LowCopy&) = delete;
     LowCopy& operator=(const LowCopy&) = delete;
@@ -32,7 +34,7 @@ public:
         return static_cast<LPARAM>(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p_)));
     }
 
-private:
+  private:
     T* p_;
 };
 

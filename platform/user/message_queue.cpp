@@ -30,7 +30,8 @@ void DrainInbox() {
     std::vector<MSG> taken;
     {
         std::lock_guard<std::mutex> lock(g_inboxLock);
-        if (g_inbox.empty()) return;
+        if (g_inbox.empty())
+            return;
         taken.swap(g_inbox);
     }
     for (const MSG& m : taken) {
@@ -63,8 +64,10 @@ DWORD Now() {
 }
 
 bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
-    if (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd)) return false;
-    if (first == 0 && last == 0) return true;
+    if (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd))
+        return false;
+    if (first == 0 && last == 0)
+        return true;
     return m.message >= first && m.message <= last;
 }
 
@@ -96,8 +99,10 @@ bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
 HWND PaintCandidate(HWND filter) {
     for (HWND h : AllWindows()) {
         const Window* w = Lookup(h);
-        if (!w || w->invalid.empty() || w->destroying || !IsWindowVisible(h)) continue;
-        if (filter && h != filter && !IsDescendant(filter, h)) continue;
+        if (!w || w->invalid.empty() || w->destroying || !IsWindowVisible(h))
+            continue;
+        if (filter && h != filter && !IsDescendant(filter, h))
+            continue;
         return h;
     }
     return nullptr;
@@ -105,7 +110,8 @@ HWND PaintCandidate(HWND filter) {
 
 // Keyboard input goes to the window that has the focus when it is read.
 HWND KeyTarget() {
-    if (HWND f = FocusWindow()) return f;
+    if (HWND f = FocusWindow())
+        return f;
     return GetActiveWindow();
 }
 
@@ -125,14 +131,16 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             continue;
         }
         *msg = *it;
-        if (remove) q.erase(it);
+        if (remove)
+            q.erase(it);
         g_lastPos = msg->pt;
         g_lastTime = msg->time;
         return true;
     }
     if (g_quit) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, Now(), g_cursor};
-        if (remove) g_quit = false;
+        if (remove)
+            g_quit = false;
         return true;
     }
     if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {
@@ -144,7 +152,9 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-bool ValidMessage(const MSG* msg) { return msg != nullptr; }
+bool ValidMessage(const MSG* msg) {
+    return msg != nullptr;
+}
 
 }  // namespace
 
@@ -178,22 +188,26 @@ void AddIdleHook(std::function<bool()> hook) {
 
 void RunIdleHooks() {
     RunPendingDialogHandlers();
-    if (g_inHooks || Hooks().empty()) return;
+    if (g_inHooks || Hooks().empty())
+        return;
     g_inHooks = true;
     const unsigned generation = g_hookGeneration;
     std::vector<std::function<bool()>> current;
     current.swap(Hooks());
     std::vector<std::function<bool()>> keep;
     for (auto& hook : current) {
-        if (generation != g_hookGeneration) break;
-        if (hook && hook()) keep.push_back(std::move(hook));
+        if (generation != g_hookGeneration)
+            break;
+        if (hook && hook())
+            keep.push_back(std::move(hook));
     }
     if (generation != g_hookGeneration) {
         // A reset ran inside a hook: only hooks added after it stay.
         keep.clear();
     }
     // Hooks added while these ran come after the ones kept.
-    for (auto& hook : Hooks()) keep.push_back(std::move(hook));
+    for (auto& hook : Hooks())
+        keep.push_back(std::move(hook));
     Hooks().swap(keep);
     g_inHooks = false;
 }
@@ -203,22 +217,27 @@ void ResetIdleHooks() {
     Hooks().clear();
 }
 
-bool ModalLoopsActive() { return false; }
+bool ModalLoopsActive() {
+    return false;
+}
 
 void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
                  bool alt) {
     const Window* tw = Lookup(TopLevelOf(receiver));
-    if (!tw || !tw->enabled) return;
-    const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
-                             : (down ? WM_KEYDOWN : WM_KEYUP);
+    if (!tw || !tw->enabled)
+        return;
+    const UINT message =
+        alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     Push(kToFocus, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
 }
 
 void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY) {
     const Window* w = Lookup(window);
     const Window* tw = Lookup(TopLevelOf(window));
-    if (!w || !tw || !tw->enabled || !w->enabled) return;
-    if (message == WM_LBUTTONDBLCLK && !(w->classStyle & CS_DBLCLKS)) message = WM_LBUTTONDOWN;
+    if (!w || !tw || !tw->enabled || !w->enabled)
+        return;
+    if (message == WM_LBUTTONDBLCLK && !(w->classStyle & CS_DBLCLKS))
+        message = WM_LBUTTONDOWN;
     SetMessagePos(screenX, screenY);
     Push(window, message, 0, MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)), false);
 }
@@ -226,7 +245,8 @@ void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int scr
 void OnNativeScroll(HWND window, int bar, WPARAM code, int pos) {
     const Window* w = Lookup(window);
     const Window* tw = Lookup(TopLevelOf(window));
-    if (!w || !tw || !tw->enabled || !w->enabled) return;
+    if (!w || !tw || !tw->enabled || !w->enabled)
+        return;
     Push(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
          MAKELONG(static_cast<WORD>(pos), 0), false);
 }
@@ -234,12 +254,15 @@ void OnNativeScroll(HWND window, int bar, WPARAM code, int pos) {
 }  // namespace user
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
-    if (!msg) return FALSE;
+    if (!msg)
+        return FALSE;
     for (;;) {
         qtbackend::Pump(false);
-        if (user::Take(msg, window, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (user::Take(msg, window, first, last, true))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         user::RunIdleHooks();
-        if (user::Take(msg, window, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (user::Take(msg, window, first, last, true))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         if (!qtbackend::ApplicationExists()) {
             // Without Qt there is nothing to wait for; a quit ends the wait.
             *msg = MSG{nullptr, WM_QUIT, 0, 0, 0, POINT{0, 0}};
@@ -250,10 +273,12 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
 }
 
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
-    if (!msg) return FALSE;
+    if (!msg)
+        return FALSE;
     qtbackend::Pump(false);
     const bool remove = (flags & PM_REMOVE) != 0;
-    if (user::Take(msg, window, first, last, remove)) return TRUE;
+    if (user::Take(msg, window, first, last, remove))
+        return TRUE;
     user::RunIdleHooks();
     return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
 }
@@ -276,12 +301,14 @@ void PostQuitMessage(SHORT exitCode) {
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const user::Window* w = user::Lookup(window);
-    if (!w || !w->proc) return 0;
+    if (!w || !w->proc)
+        return 0;
     return w->proc(window, message, wParam, lParam);
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
     const DWORD lp = static_cast<DWORD>(msg->lParam);
     const bool ctrl = (lp & user::kKeyCtrl) != 0;
     const bool shift = (lp & user::kKeyShift) != 0;
@@ -307,28 +334,34 @@ BOOL TranslateMessage(const MSG* msg) {
             ch = 9;
         }
     }
-    if (ch == 0) return TRUE;
+    if (ch == 0)
+        return TRUE;
     const UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     user::Push(msg->hwnd, out, static_cast<WPARAM>(ch), msg->lParam, true);
     return TRUE;
 }
 
 LONG DispatchMessage(const MSG* msg) {
-    if (!user::ValidMessage(msg)) return 0;
+    if (!user::ValidMessage(msg))
+        return 0;
     user::Window* w = user::Lookup(msg->hwnd);
-    if (!w || !w->proc) return 0;
+    if (!w || !w->proc)
+        return 0;
     if (w->minMaxStale && msg->message == WM_SIZE) {
         // The tracking sizes are asked again after the user resized.
         w->minMaxStale = false;
         user::ApplyMinMax(*w);
-        if ((w = user::Lookup(msg->hwnd)) == nullptr || !w->proc) return 0;
+        if ((w = user::Lookup(msg->hwnd)) == nullptr || !w->proc)
+            return 0;
     }
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 DWORD GetMessagePos() {
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(user::g_lastPos.x),
-                                       static_cast<WORD>(user::g_lastPos.y)));
+    return static_cast<DWORD>(
+        MAKELONG(static_cast<WORD>(user::g_lastPos.x), static_cast<WORD>(user::g_lastPos.y)));
 }
 
-DWORD GetMessageTime() { return user::g_lastTime; }
+DWORD GetMessageTime() {
+    return user::g_lastTime;
+}

@@ -11,14 +11,18 @@ namespace user {
 
 namespace {
 
-bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool Empty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 RECT Intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
 }
 
-bool Overlap(const RECT& a, const RECT& b) { return !Empty(Intersect(a, b)); }
+bool Overlap(const RECT& a, const RECT& b) {
+    return !Empty(Intersect(a, b));
+}
 
 RECT Bound(const RECT& a, const RECT& b) {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -48,7 +52,8 @@ void Merge(std::vector<RECT>& list, RECT r) {
     } catch (const std::bad_alloc&) {
         // Keep what fits: the whole client area stays invalid through the
         // first rectangle.
-        if (!list.empty()) list.front() = Bound(list.front(), r);
+        if (!list.empty())
+            list.front() = Bound(list.front(), r);
     }
 }
 
@@ -59,38 +64,50 @@ void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
         out.push_back(a);
         return;
     }
-    if (a.top < i.top) out.push_back(RECT{a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom) out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left) out.push_back(RECT{a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right) out.push_back(RECT{i.right, i.top, a.right, i.bottom});
+    if (a.top < i.top)
+        out.push_back(RECT{a.left, a.top, a.right, i.top});
+    if (i.bottom < a.bottom)
+        out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
+    if (a.left < i.left)
+        out.push_back(RECT{a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right)
+        out.push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
 
 HDC WindowDC(HWND window) {
     Window* w = Lookup(window);
-    if (!w || !w->surface) return nullptr;
+    if (!w || !w->surface)
+        return nullptr;
     return gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
 }
 
 SHORT ReleaseWindowDC(HWND window, HDC dc) {
     gdi::ReleaseSurfaceDC(dc);
-    if (Window* w = Lookup(window)) qtbackend::UpdateClient(*w, ClientRect(*w));
+    if (Window* w = Lookup(window))
+        qtbackend::UpdateClient(*w, ClientRect(*w));
     return 1;
 }
 
 }  // namespace
 
-void InstallWindowDCProvider() { gdi::SetWindowDCProvider(&WindowDC, &ReleaseWindowDC); }
+void InstallWindowDCProvider() {
+    gdi::SetWindowDCProvider(&WindowDC, &ReleaseWindowDC);
+}
 
 void AddInvalid(Window& w, const RECT& r, bool erase) {
-    if (!w.surface) return;
+    if (!w.surface)
+        return;
     const RECT c = Intersect(r, ClientRect(w));
-    if (Empty(c)) return;
+    if (Empty(c))
+        return;
     Merge(w.invalid, c);
-    if (erase) w.erase = true;
+    if (erase)
+        w.erase = true;
 }
 
 void DropSurface(Window& w) {
-    if (w.surface) gdi::DestroySurface(w.surface);
+    if (w.surface)
+        gdi::DestroySurface(w.surface);
     w.surface = nullptr;
     w.invalid.clear();
 }
@@ -99,14 +116,16 @@ void DropSurface(Window& w) {
 
 void InvalidateRect(HWND window, const RECT* r, BOOL erase) {
     user::Window* w = user::Lookup(window);
-    if (!w) return;
+    if (!w)
+        return;
     user::AddInvalid(*w, r ? *r : user::ClientRect(*w), erase != FALSE);
     qtbackend::Wake();
 }
 
 void ValidateRect(HWND window, const RECT* r) {
     user::Window* w = user::Lookup(window);
-    if (!w) return;
+    if (!w)
+        return;
     if (!r) {
         w->invalid.clear();
         w->erase = false;
@@ -114,19 +133,23 @@ void ValidateRect(HWND window, const RECT* r) {
     }
     std::vector<RECT> out;
     try {
-        for (const RECT& a : w->invalid) user::Subtract(a, *r, out);
+        for (const RECT& a : w->invalid)
+            user::Subtract(a, *r, out);
     } catch (const std::bad_alloc&) {
         return;
     }
     w->invalid.swap(out);
-    if (w->invalid.empty()) w->erase = false;
+    if (w->invalid.empty())
+        w->erase = false;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     user::Window* w = user::Lookup(window);
-    if (!ps) return nullptr;
+    if (!ps)
+        return nullptr;
     *ps = PAINTSTRUCT{};
-    if (!w || !w->surface) return nullptr;
+    if (!w || !w->surface)
+        return nullptr;
     std::vector<RECT> region;
     region.swap(w->invalid);
     const bool erase = w->erase;
@@ -145,32 +168,42 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     if (erase && dc) {
         w->eraseDC = dc;
         const LRESULT erased = SendMessage(window, WM_ERASEBKGND, 0, 0);
-        if ((w = user::Lookup(window)) != nullptr) w->eraseDC = nullptr;
+        if ((w = user::Lookup(window)) != nullptr)
+            w->eraseDC = nullptr;
         ps->fErase = erased ? FALSE : TRUE;
     }
     return dc;
 }
 
 void EndPaint(HWND window, const PAINTSTRUCT* ps) {
-    if (!ps) return;
-    if (ps->hdc) gdi::ReleaseSurfaceDC(ps->hdc);
-    if (user::Window* w = user::Lookup(window)) qtbackend::UpdateClient(*w, ps->rcPaint);
+    if (!ps)
+        return;
+    if (ps->hdc)
+        gdi::ReleaseSurfaceDC(ps->hdc);
+    if (user::Window* w = user::Lookup(window))
+        qtbackend::UpdateClient(*w, ps->rcPaint);
 }
 
 BOOL UpdateWindow(HWND window) {
     const user::Window* w = user::Lookup(window);
-    if (!w) return FALSE;
-    if (!w->invalid.empty() && IsWindowVisible(window)) SendMessage(window, WM_PAINT, 0, 0);
+    if (!w)
+        return FALSE;
+    if (!w->invalid.empty() && IsWindowVisible(window))
+        SendMessage(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
 void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const RECT* clip) {
     user::Window* w = user::Lookup(window);
-    if (!w || !w->surface) return;
+    if (!w || !w->surface)
+        return;
     RECT area = user::ClientRect(*w);
-    if (scroll) area = user::Intersect(area, *scroll);
-    if (clip) area = user::Intersect(area, *clip);
-    if (user::Empty(area) || (dx == 0 && dy == 0)) return;
+    if (scroll)
+        area = user::Intersect(area, *scroll);
+    if (clip)
+        area = user::Intersect(area, *clip);
+    if (user::Empty(area) || (dx == 0 && dy == 0))
+        return;
     gdi::ScrollSurface(w->surface, area, dx, dy);
     // The pending invalid region moves with the pixels.
     std::vector<RECT> moved;
@@ -178,41 +211,47 @@ void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const REC
         for (const RECT& r : w->invalid) {
             RECT inside = user::Intersect(r, area);
             if (!user::Empty(inside)) {
-                RECT shifted{static_cast<SHORT>(inside.left + dx),
-                             static_cast<SHORT>(inside.top + dy),
-                             static_cast<SHORT>(inside.right + dx),
-                             static_cast<SHORT>(inside.bottom + dy)};
+                RECT shifted{
+                    static_cast<SHORT>(inside.left + dx), static_cast<SHORT>(inside.top + dy),
+                    static_cast<SHORT>(inside.right + dx), static_cast<SHORT>(inside.bottom + dy)};
                 shifted = user::Intersect(shifted, area);
-                if (!user::Empty(shifted)) moved.push_back(shifted);
+                if (!user::Empty(shifted))
+                    moved.push_back(shifted);
             }
             std::vector<RECT> outside;
             user::Subtract(r, area, outside);
-            for (const RECT& o : outside) moved.push_back(o);
+            for (const RECT& o : outside)
+                moved.push_back(o);
         }
     } catch (const std::bad_alloc&) {
         moved = w->invalid;
     }
     w->invalid.clear();
-    for (const RECT& r : moved) user::Merge(w->invalid, r);
+    for (const RECT& r : moved)
+        user::Merge(w->invalid, r);
     if (dx > 0) {
-        user::AddInvalid(*w, RECT{area.left, area.top,
-                                  static_cast<SHORT>(std::min<int>(area.left + dx, area.right)),
-                                  area.bottom},
-                         true);
+        user::AddInvalid(
+            *w,
+            RECT{area.left, area.top, static_cast<SHORT>(std::min<int>(area.left + dx, area.right)),
+                 area.bottom},
+            true);
     } else if (dx < 0) {
-        user::AddInvalid(*w, RECT{static_cast<SHORT>(std::max<int>(area.right + dx, area.left)),
-                                  area.top, area.right, area.bottom},
+        user::AddInvalid(*w,
+                         RECT{static_cast<SHORT>(std::max<int>(area.right + dx, area.left)),
+                              area.top, area.right, area.bottom},
                          true);
     }
     if (dy > 0) {
-        user::AddInvalid(*w, RECT{area.left, area.top, area.right,
-                                  static_cast<SHORT>(std::min<int>(area.top + dy, area.bottom))},
+        user::AddInvalid(*w,
+                         RECT{area.left, area.top, area.right,
+                              static_cast<SHORT>(std::min<int>(area.top + dy, area.bottom))},
                          true);
     } else if (dy < 0) {
-        user::AddInvalid(*w, RECT{area.left,
-                                  static_cast<SHORT>(std::max<int>(area.bottom + dy, area.top)),
-                                  area.right, area.bottom},
-                         true);
+        user::AddInvalid(
+            *w,
+            RECT{area.left, static_cast<SHORT>(std::max<int>(area.bottom + dy, area.top)),
+                 area.right, area.bottom},
+            true);
     }
     qtbackend::UpdateClient(*w, area);
     qtbackend::Wake();

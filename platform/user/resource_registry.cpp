@@ -11,13 +11,15 @@ namespace user {
 namespace {
 
 std::string KeyOf(LPCSTR name) {
-    if (!name) return std::string();
+    if (!name)
+        return std::string();
     if (IS_INTRESOURCE(name)) {
         return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
     }
     std::string key(name);
     for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
     }
     return key;
 }
@@ -30,7 +32,8 @@ std::map<std::string, T>& Table() {
 
 template <typename T>
 bool Add(LPCSTR name, const T& value) {
-    if (!name) return false;
+    if (!name)
+        return false;
     try {
         Table<T>()[KeyOf(name)] = value;
     } catch (const std::bad_alloc&) {
@@ -41,7 +44,8 @@ bool Add(LPCSTR name, const T& value) {
 
 template <typename T>
 const T* Find(LPCSTR name) {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     try {
         auto& t = Table<T>();
         const auto it = t.find(KeyOf(name));
@@ -53,8 +57,12 @@ const T* Find(LPCSTR name) {
 
 }  // namespace
 
-const MenuResource* FindMenuResource(LPCSTR name) { return Find<MenuResource>(name); }
-const AccelResource* FindAccelResource(LPCSTR name) { return Find<AccelResource>(name); }
+const MenuResource* FindMenuResource(LPCSTR name) {
+    return Find<MenuResource>(name);
+}
+const AccelResource* FindAccelResource(LPCSTR name) {
+    return Find<AccelResource>(name);
+}
 
 const resources::Icon* FindIconResource(LPCSTR name) {
     const auto* p = Find<const resources::Icon*>(name);
@@ -71,22 +79,26 @@ const resources::Dialog* FindDialogResource(LPCSTR name) {
 namespace resources {
 
 bool RegisterMenu(LPCSTR name, const MenuItem* items, std::size_t count) {
-    if (!items || count == 0) return false;
+    if (!items || count == 0)
+        return false;
     return user::Add(name, user::MenuResource{items, count});
 }
 
 bool RegisterAccelerators(LPCSTR name, const ACCEL* entries, std::size_t count) {
-    if (!entries) return false;
+    if (!entries)
+        return false;
     return user::Add(name, user::AccelResource{entries, count});
 }
 
 bool RegisterIcon(LPCSTR name, const Icon* icon) {
-    if (!icon) return false;
+    if (!icon)
+        return false;
     return user::Add(name, icon);
 }
 
 bool RegisterDialog(LPCSTR name, const Dialog* dialog) {
-    if (!dialog) return false;
+    if (!dialog)
+        return false;
     return user::Add(name, dialog);
 }
 
@@ -115,7 +127,8 @@ HACCEL LoadAccelerators(HINSTANCE, LPCSTR name) {
 namespace user {
 
 const AccelResource* LookupAccel(HACCEL accel) {
-    if (!accel) return nullptr;
+    if (!accel)
+        return nullptr;
     for (const auto& entry : Table<AccelResource>()) {
         if (reinterpret_cast<HACCEL>(const_cast<AccelResource*>(&entry.second)) == accel) {
             return &entry.second;
@@ -125,7 +138,8 @@ const AccelResource* LookupAccel(HACCEL accel) {
 }
 
 const resources::Icon* LookupIcon(HICON icon) {
-    if (!icon) return nullptr;
+    if (!icon)
+        return nullptr;
     for (const auto& entry : Table<const resources::Icon*>()) {
         if (reinterpret_cast<HICON>(const_cast<resources::Icon*>(entry.second)) == icon) {
             return entry.second;

@@ -7,11 +7,13 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (!qtbackend::EnsureApplication(argc, argv)) return 1;
+    if (!qtbackend::EnsureApplication(argc, argv))
+        return 1;
     user::InitWindowSystem();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
+        if (i > 1)
+            commandLine += ' ';
         commandLine += argv[i];
     }
     static HINSTANCE__ instance{0};

@@ -8,7 +8,8 @@
 namespace {
 
 user::Window* BarWindow(HWND window, SHORT bar) {
-    if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
+    if (bar != SB_HORZ && bar != SB_VERT)
+        return nullptr;
     return user::Lookup(window);
 }
 
@@ -16,7 +17,8 @@ user::Window* BarWindow(HWND window, SHORT bar) {
 
 SHORT SetScrollPos(HWND window, SHORT bar, SHORT pos, BOOL) {
     user::Window* w = BarWindow(window, bar);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     user::ScrollBar& b = w->bars[bar];
     const SHORT old = b.pos;
     b.pos = std::clamp(pos, std::min(b.min, b.max), std::max(b.min, b.max));
@@ -31,7 +33,8 @@ SHORT GetScrollPos(HWND window, SHORT bar) {
 
 void SetScrollRange(HWND window, SHORT bar, SHORT min, SHORT max, BOOL) {
     user::Window* w = BarWindow(window, bar);
-    if (!w) return;
+    if (!w)
+        return;
     user::ScrollBar& b = w->bars[bar];
     b.min = min;
     b.max = max;
@@ -40,11 +43,14 @@ void SetScrollRange(HWND window, SHORT bar, SHORT min, SHORT max, BOOL) {
     const int oldH = w->clientHeight;
     const bool changed = user::Relayout(*w);
     qtbackend::ApplyScrollBar(*w, bar);
-    if (changed) user::ClientSizeChanged(*w, oldW, oldH, true);
+    if (changed)
+        user::ClientSizeChanged(*w, oldW, oldH, true);
 }
 
 void GetScrollRange(HWND window, SHORT bar, SHORT* min, SHORT* max) {
     const user::Window* w = BarWindow(window, bar);
-    if (min) *min = w ? w->bars[bar].min : 0;
-    if (max) *max = w ? w->bars[bar].max : 0;
+    if (min)
+        *min = w ? w->bars[bar].min : 0;
+    if (max)
+        *max = w ? w->bars[bar].max : 0;
 }

@@ -18,7 +18,14 @@ struct Menu;
 
 enum class Kind : std::uint8_t { Normal, Dialog, Button, Edit, Static };
 enum class ButtonKind : std::uint8_t {
-    Push, DefPush, Check, AutoCheck, Radio, AutoRadio, Group, OwnerDraw
+    Push,
+    DefPush,
+    Check,
+    AutoCheck,
+    Radio,
+    AutoRadio,
+    Group,
+    OwnerDraw
 };
 
 struct ScrollBar {
@@ -39,7 +46,7 @@ struct Window {
     HWND parent = nullptr;  // child windows
     HWND owner = nullptr;   // top-level windows and dialogs
     WORD id = 0;
-    HMENU menu = nullptr;   // top-level windows only
+    HMENU menu = nullptr;  // top-level windows only
     HINSTANCE instance = nullptr;
     std::vector<HWND> children;
     std::string text;

@@ -19,7 +19,8 @@ ATOM g_nextAtom = 0xC000;
 }  // namespace
 
 const ClassInfo* FindClass(LPCSTR name) {
-    if (!name || IS_INTRESOURCE(name)) return nullptr;
+    if (!name || IS_INTRESOURCE(name))
+        return nullptr;
     const auto it = Classes().find(name);
     return it == Classes().end() ? nullptr : &it->second;
 }
@@ -45,7 +46,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName)) {
         return 0;
     }
-    if (wc->cbWndExtra < 0 || wc->cbClsExtra < 0 || user::FindClass(wc->lpszClassName)) return 0;
+    if (wc->cbWndExtra < 0 || wc->cbClsExtra < 0 || user::FindClass(wc->lpszClassName))
+        return 0;
     user::ClassInfo info;
     try {
         info.name = wc->lpszClassName;
@@ -59,16 +61,19 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     info.cursor = wc->hCursor;
     info.background = wc->hbrBackground;
     info.atom = user::g_nextAtom == 0xFFFF ? 0xFFFF : user::g_nextAtom++;
-    if (!user::AddClass(info)) return 0;
+    if (!user::AddClass(info))
+        return 0;
     return info.atom;
 }
 
 BOOL UnregisterClass(LPCSTR name, HINSTANCE) {
     const user::ClassInfo* c = user::FindClass(name);
-    if (!c || c->system) return FALSE;
+    if (!c || c->system)
+        return FALSE;
     for (HWND h : user::AllWindows()) {
         const user::Window* w = user::Lookup(h);
-        if (w && w->className == c->name) return FALSE;
+        if (w && w->className == c->name)
+            return FALSE;
     }
     user::Classes().erase(c->name);
     return TRUE;

@@ -15,31 +15,39 @@ HWND g_active = nullptr;
 
 void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
     const HWND h = w.handle;
-    if (sized) ClientSizeChanged(w, oldW, oldH, true);
+    if (sized)
+        ClientSizeChanged(w, oldW, oldH, true);
     Window* live = Lookup(h);
     if (moved && live) {
-        SendMessage(h, WM_MOVE, 0, MAKELONG(static_cast<WORD>(live->x + live->clientX),
-                                            static_cast<WORD>(live->y + live->clientY)));
+        SendMessage(h, WM_MOVE, 0,
+                    MAKELONG(static_cast<WORD>(live->x + live->clientX),
+                             static_cast<WORD>(live->y + live->clientY)));
     }
 }
 
 }  // namespace
 
-HWND FocusWindow() { return Lookup(g_focus) ? g_focus : nullptr; }
+HWND FocusWindow() {
+    return Lookup(g_focus) ? g_focus : nullptr;
+}
 
 void ForgetFocus(HWND destroyed) {
-    if (g_focus == destroyed) g_focus = nullptr;
-    if (g_active == destroyed) g_active = nullptr;
+    if (g_focus == destroyed)
+        g_focus = nullptr;
+    if (g_active == destroyed)
+        g_active = nullptr;
 }
 
 void SetActive(HWND window) {
     g_active = window;
-    if (Window* w = Lookup(window)) qtbackend::Activate(*w);
+    if (Window* w = Lookup(window))
+        qtbackend::Activate(*w);
 }
 
 void OnNativeResize(HWND window, int width, int height) {
     Window* w = Lookup(window);
-    if (!w || (w->width == width && w->height == height)) return;
+    if (!w || (w->width == width && w->height == height))
+        return;
     const int oldW = w->clientWidth;
     const int oldH = w->clientHeight;
     w->width = width;
@@ -47,15 +55,16 @@ void OnNativeResize(HWND window, int width, int height) {
     w->minMaxStale = true;
     if (Relayout(*w, false) || oldW != w->clientWidth || oldH != w->clientHeight) {
         ClientSizeChanged(*w, oldW, oldH, false);
-        PostInternal(window, WM_SIZE, SIZE_RESTORED,
-                     MAKELONG(static_cast<WORD>(w->clientWidth),
-                              static_cast<WORD>(w->clientHeight)));
+        PostInternal(
+            window, WM_SIZE, SIZE_RESTORED,
+            MAKELONG(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
     }
 }
 
 void OnNativeMove(HWND window, int x, int y) {
     Window* w = Lookup(window);
-    if (!w || (w->x == x && w->y == y)) return;
+    if (!w || (w->x == x && w->y == y))
+        return;
     w->x = x;
     w->y = y;
     PostInternal(window, WM_MOVE, 0,
@@ -64,41 +73,49 @@ void OnNativeMove(HWND window, int x, int y) {
 
 void OnNativeClose(HWND window) {
     Window* w = Lookup(window);
-    if (!w || !w->enabled) return;
+    if (!w || !w->enabled)
+        return;
     PostInternal(window, WM_CLOSE, 0, 0);
 }
 
 void OnNativeActivate(HWND window) {
-    if (Lookup(window)) g_active = window;
+    if (Lookup(window))
+        g_active = window;
 }
 
 }  // namespace user
 
-BOOL IsWindow(HWND window) { return user::Lookup(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return user::Lookup(window) ? TRUE : FALSE;
+}
 
 BOOL ShowWindow(HWND window, SHORT cmdShow) {
     user::Window* w = user::Lookup(window);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const BOOL was = w->visible ? TRUE : FALSE;
     const bool show = cmdShow != SW_HIDE;
     if (show == w->visible) {
-        if (show && !(w->style & WS_CHILD)) user::SetActive(window);
+        if (show && !(w->style & WS_CHILD))
+            user::SetActive(window);
         return was;
     }
     w->visible = show;
     qtbackend::ApplyVisible(*w);
     if (show) {
-        user::AddInvalid(*w, RECT{0, 0, static_cast<SHORT>(w->clientWidth),
-                                  static_cast<SHORT>(w->clientHeight)},
-                         true);
-        if (!(w->style & WS_CHILD) && cmdShow != SW_SHOWNOACTIVATE) user::SetActive(window);
+        user::AddInvalid(
+            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
+            true);
+        if (!(w->style & WS_CHILD) && cmdShow != SW_SHOWNOACTIVATE)
+            user::SetActive(window);
     }
     return was;
 }
 
 BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL repaint) {
     user::Window* w = user::Lookup(window);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const bool moved = w->x != x || w->y != y;
     const bool sized = w->width != width || w->height != height;
     const int oldW = w->clientWidth;
@@ -109,16 +126,17 @@ BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL r
     w->height = std::max<int>(height, 0);
     const bool clientChanged = user::Relayout(*w);
     if (repaint && !clientChanged && sized) {
-        user::AddInvalid(*w, RECT{0, 0, static_cast<SHORT>(w->clientWidth),
-                                  static_cast<SHORT>(w->clientHeight)},
-                         true);
+        user::AddInvalid(
+            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
+            true);
     }
     user::SendMoveAndSize(*w, moved, sized || clientChanged, oldW, oldH);
     return TRUE;
 }
 
 void GetClientRect(HWND window, RECT* r) {
-    if (!r) return;
+    if (!r)
+        return;
     const user::Window* w = user::Lookup(window);
     *r = RECT{0, 0, 0, 0};
     if (w) {
@@ -128,10 +146,12 @@ void GetClientRect(HWND window, RECT* r) {
 }
 
 void GetWindowRect(HWND window, RECT* r) {
-    if (!r) return;
+    if (!r)
+        return;
     *r = RECT{0, 0, 0, 0};
     const user::Window* w = user::Lookup(window);
-    if (!w) return;
+    if (!w)
+        return;
     int sx = w->x;
     int sy = w->y;
     if (w->style & WS_CHILD) {
@@ -149,21 +169,25 @@ void GetWindowRect(HWND window, RECT* r) {
 
 void SetWindowText(HWND window, LPCSTR text) {
     user::Window* w = user::Lookup(window);
-    if (!w) return;
+    if (!w)
+        return;
     try {
         w->text = text ? text : "";
     } catch (const std::bad_alloc&) {
         return;
     }
     qtbackend::ApplyText(*w);
-    if (w->kind == user::Kind::Edit) user::NotifyParent(*w, EN_CHANGE);
+    if (w->kind == user::Kind::Edit)
+        user::NotifyParent(*w, EN_CHANGE);
 }
 
 SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max) {
     const user::Window* w = user::Lookup(window);
-    if (!buffer || max <= 0) return 0;
+    if (!buffer || max <= 0)
+        return 0;
     buffer[0] = '\0';
-    if (!w) return 0;
+    if (!w)
+        return 0;
     const std::size_t n = std::min(w->text.size(), static_cast<std::size_t>(max - 1));
     std::memcpy(buffer, w->text.data(), n);
     buffer[n] = '\0';
@@ -172,16 +196,19 @@ SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max) {
 
 WORD_PTR GetWindowWord(HWND window, SHORT index) {
     const user::Window* w = user::Lookup(window);
-    if (!w || index < 0 || (index & 1)) return 0;
+    if (!w || index < 0 || (index & 1))
+        return 0;
     const std::size_t slot = static_cast<std::size_t>(index) / 2;
     return slot < w->words.size() ? w->words[slot] : 0;
 }
 
 WORD_PTR SetWindowWord(HWND window, SHORT index, WORD_PTR value) {
     user::Window* w = user::Lookup(window);
-    if (!w || index < 0 || (index & 1)) return 0;
+    if (!w || index < 0 || (index & 1))
+        return 0;
     const std::size_t slot = static_cast<std::size_t>(index) / 2;
-    if (slot >= w->words.size()) return 0;
+    if (slot >= w->words.size())
+        return 0;
     const WORD_PTR old = w->words[slot];
     w->words[slot] = value;
     return old;
@@ -189,15 +216,15 @@ WORD_PTR SetWindowWord(HWND window, SHORT index, WORD_PTR value) {
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     user::Window* w = user::Lookup(window);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const BOOL wasDisabled = w->enabled ? FALSE : TRUE;
     const bool now = enable != FALSE;
     if (now != w->enabled) {
         w->enabled = now;
         qtbackend::ApplyEnabled(*w);
         SendMessage(window, WM_ENABLE, now ? 1 : 0, 0);
-        if (!now && user::IsDescendant(window, user::FocusWindow()) &&
-            (w->style & WS_CHILD)) {
+        if (!now && user::IsDescendant(window, user::FocusWindow()) && (w->style & WS_CHILD)) {
             SetFocus(nullptr);
         }
     }
@@ -211,54 +238,74 @@ BOOL IsWindowEnabled(HWND window) {
 
 BOOL IsWindowVisible(HWND window) {
     for (const user::Window* w = user::Lookup(window); w; w = user::Lookup(w->parent)) {
-        if (!w->visible) return FALSE;
-        if (!(w->style & WS_CHILD)) return TRUE;
+        if (!w->visible)
+            return FALSE;
+        if (!(w->style & WS_CHILD))
+            return TRUE;
     }
     return FALSE;
 }
 
 HWND SetFocus(HWND window) {
     const HWND old = user::FocusWindow();
-    if (window && !user::Lookup(window)) return old;
-    if (window == old) return old;
+    if (window && !user::Lookup(window))
+        return old;
+    if (window == old)
+        return old;
     user::g_focus = window;
-    if (old) SendMessage(old, WM_KILLFOCUS, 0, 0);
+    if (old)
+        SendMessage(old, WM_KILLFOCUS, 0, 0);
     if (window && user::g_focus == window) {
-        if (user::Window* w = user::Lookup(window)) qtbackend::FocusNative(*w);
+        if (user::Window* w = user::Lookup(window))
+            qtbackend::FocusNative(*w);
         const HWND top = user::TopLevelOf(window);
-        if (top && top != user::g_active) user::SetActive(top);
+        if (top && top != user::g_active)
+            user::SetActive(top);
         SendMessage(window, WM_SETFOCUS, 0, 0);
     }
     return old;
 }
 
-HWND GetFocus() { return user::FocusWindow(); }
+HWND GetFocus() {
+    return user::FocusWindow();
+}
 
-HWND GetActiveWindow() { return user::Lookup(user::g_active) ? user::g_active : nullptr; }
+HWND GetActiveWindow() {
+    return user::Lookup(user::g_active) ? user::g_active : nullptr;
+}
 
 HWND GetParent(HWND window) {
     const user::Window* w = user::Lookup(window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
 SHORT GetSystemMetrics(SHORT index) {
     switch (index) {
-        case SM_CXSCREEN: return static_cast<SHORT>(qtbackend::ScreenWidth());
-        case SM_CYSCREEN: return static_cast<SHORT>(qtbackend::ScreenHeight());
+        case SM_CXSCREEN:
+            return static_cast<SHORT>(qtbackend::ScreenWidth());
+        case SM_CYSCREEN:
+            return static_cast<SHORT>(qtbackend::ScreenHeight());
         case SM_CXVSCROLL:
-        case SM_CYHSCROLL: return static_cast<SHORT>(qtbackend::ScrollBarExtent());
-        case SM_CYCAPTION: return 20;
+        case SM_CYHSCROLL:
+            return static_cast<SHORT>(qtbackend::ScrollBarExtent());
+        case SM_CYCAPTION:
+            return 20;
         case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
-        case SM_CYMENU: return 22;
-        default: return 0;
+        case SM_CYBORDER:
+            return 1;
+        case SM_CYMENU:
+            return 22;
+        default:
+            return 0;
     }
 }
 
 void ScreenToClient(HWND window, POINT* p) {
     const user::Window* w = user::Lookup(window);
-    if (!w || !p) return;
+    if (!w || !p)
+        return;
     const POINT o = qtbackend::ClientOrigin(*w);
     p->x = static_cast<SHORT>(p->x - o.x);
     p->y = static_cast<SHORT>(p->y - o.y);
@@ -266,7 +313,8 @@ void ScreenToClient(HWND window, POINT* p) {
 
 void ClientToScreen(HWND window, POINT* p) {
     const user::Window* w = user::Lookup(window);
-    if (!w || !p) return;
+    if (!w || !p)
+        return;
     const POINT o = qtbackend::ClientOrigin(*w);
     p->x = static_cast<SHORT>(p->x + o.x);
     p->y = static_cast<SHORT>(p->y + o.y);

@@ -26,7 +26,8 @@ void RegisterSystemClasses() {
 
 void InitWindowSystem() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     RegisterSystemClasses();
     InstallWindowDCProvider();

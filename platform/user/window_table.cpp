@@ -20,7 +20,8 @@ std::uintptr_t g_next = 1;
 }  // namespace
 
 Window* Lookup(HWND window) {
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
     auto& t = Table();
     const auto it = t.find(reinterpret_cast<std::uintptr_t>(window));
     return it == t.end() ? nullptr : it->second.get();
@@ -28,7 +29,8 @@ Window* Lookup(HWND window) {
 
 Window* NewWindow() {
     std::unique_ptr<Window> w(new (std::nothrow) Window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     // Tokens in steps of 16 keep handles looking like aligned pointers.
     const std::uintptr_t key = 0x10000u + (g_next++) * 16u;
     w->handle = reinterpret_cast<HWND>(key);
@@ -41,34 +43,44 @@ Window* NewWindow() {
     return raw;
 }
 
-void DeleteWindow(HWND window) { Table().erase(reinterpret_cast<std::uintptr_t>(window)); }
+void DeleteWindow(HWND window) {
+    Table().erase(reinterpret_cast<std::uintptr_t>(window));
+}
 
 std::vector<HWND> AllWindows() {
     std::vector<HWND> out;
-    for (const auto& entry : Table()) out.push_back(entry.second->handle);
+    for (const auto& entry : Table())
+        out.push_back(entry.second->handle);
     return out;
 }
 
 HWND TopLevelOf(HWND window) {
     Window* w = Lookup(window);
-    while (w && (w->style & WS_CHILD) && Lookup(w->parent)) w = Lookup(w->parent);
+    while (w && (w->style & WS_CHILD) && Lookup(w->parent))
+        w = Lookup(w->parent);
     return w ? w->handle : nullptr;
 }
 
 bool IsDescendant(HWND ancestor, HWND window) {
     for (Window* w = Lookup(window); w; w = Lookup(w->parent)) {
-        if (w->handle == ancestor) return true;
-        if (!(w->style & WS_CHILD)) break;
+        if (w->handle == ancestor)
+            return true;
+        if (!(w->style & WS_CHILD))
+            break;
     }
     return false;
 }
 
 LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up) {
     DWORD v = 1u | (static_cast<DWORD>(static_cast<unsigned char>(ch)) << 16);
-    if (ctrl) v |= kKeyCtrl;
-    if (shift) v |= kKeyShift;
-    if (alt) v |= kKeyAlt;
-    if (up) v |= kKeyUp | (1u << 30);
+    if (ctrl)
+        v |= kKeyCtrl;
+    if (shift)
+        v |= kKeyShift;
+    if (alt)
+        v |= kKeyAlt;
+    if (up)
+        v |= kKeyUp | (1u << 30);
     return static_cast<LPARAM>(v);
 }
 

@@ -24,13 +24,19 @@ const resources::DialogItem kSizeItems[] = {
     {"BUTTON", "&Delete", 112, BS_RADIOBUTTON, 148, 52, 36, 12},
 };
 const resources::Dialog kSize{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                              0, 0, 204, 104, "Size", kSizeItems, std::size(kSizeItems)};
+                              0,
+                              0,
+                              204,
+                              104,
+                              "Size",
+                              kSizeItems,
+                              std::size(kSizeItems)};
 const resources::DialogItem kGridItems[] = {
     {"BUTTON", "Ok", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 88, 40, 16},
     {"BUTTON", "", 120, BS_OWNERDRAW, 8, 8, 176, 72},
 };
-const resources::Dialog kGrid{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 192, 110, "Grid",
-                              kGridItems, std::size(kGridItems)};
+const resources::Dialog kGrid{
+    WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 192, 110, "Grid", kGridItems, std::size(kGridItems)};
 const bool kRegistered =
     resources::RegisterDialog("SizeDlg", &kSize) && resources::RegisterDialog("GridDlg", &kGrid);
 
@@ -65,26 +71,37 @@ BOOL CALLBACK_Size(HWND d, UINT m, WPARAM w, LPARAM l) {
             return TRUE;
         case WM_COMMAND:
             switch (w) {
-                case IDOK: EndDialog(d, static_cast<SHORT>(GetDlgItemInt(d, 100, nullptr, FALSE))); return TRUE;
-                case IDCANCEL: EndDialog(d, 0); return TRUE;
+                case IDOK:
+                    EndDialog(d, static_cast<SHORT>(GetDlgItemInt(d, 100, nullptr, FALSE)));
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(d, 0);
+                    return TRUE;
                 case 110:
                 case 111:
-                case 112: CheckRadioButton(d, 110, 112, static_cast<SHORT>(w)); return TRUE;
+                case 112:
+                    CheckRadioButton(d, 110, 112, static_cast<SHORT>(w));
+                    return TRUE;
                 case 120:
                     if (HIWORD(static_cast<DWORD>(l)) == BN_CLICKED) {
                         InvalidateRect(GetDlgItem(d, 120), nullptr, FALSE);
                     }
                     return TRUE;
-                default: return FALSE;
+                default:
+                    return FALSE;
             }
-        case WM_CLOSE: EndDialog(d, 0); return TRUE;
-        case WM_DRAWITEM: return TRUE;
-        default: return FALSE;
+        case WM_CLOSE:
+            EndDialog(d, 0);
+            return TRUE;
+        case WM_DRAWITEM:
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
 class DialogTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         ASSERT_TRUE(kRegistered);
@@ -100,11 +117,13 @@ protected:
     }
     int Commands(WPARAM id) {
         int n = 0;
-        for (const DlgRecord& r : g_dlgLog) n += (r.message == WM_COMMAND && r.wParam == id) ? 1 : 0;
+        for (const DlgRecord& r : g_dlgLog)
+            n += (r.message == WM_COMMAND && r.wParam == id) ? 1 : 0;
         return n;
     }
     void Type(const std::string& text) {
-        for (char c : text) automation::SendKey(static_cast<WORD>(c));
+        for (char c : text)
+            automation::SendKey(static_cast<WORD>(c));
     }
     HWND owner_ = nullptr;
 };
@@ -119,10 +138,10 @@ TEST_F(DialogTest, GetDlgItemIntReadsTheClassicWay) {
         BOOL ok;
     };
     const Case cases[] = {
-        {"", false, 0, FALSE},       {"", true, 0, FALSE},          {"abc", false, 0, FALSE},
-        {"abc", true, 0, FALSE},     {"-1", false, 0, FALSE},       {"-1", true, 0xFFFF, TRUE},
-        {"40000", false, 40000, TRUE}, {"40000", true, 0, FALSE},   {"70000", false, 0, FALSE},
-        {"70000", true, 0, FALSE},   {" 12", false, 12, TRUE},      {" 12", true, 12, TRUE},
+        {"", false, 0, FALSE},          {"", true, 0, FALSE},          {"abc", false, 0, FALSE},
+        {"abc", true, 0, FALSE},        {"-1", false, 0, FALSE},       {"-1", true, 0xFFFF, TRUE},
+        {"40000", false, 40000, TRUE},  {"40000", true, 0, FALSE},     {"70000", false, 0, FALSE},
+        {"70000", true, 0, FALSE},      {" 12", false, 12, TRUE},      {" 12", true, 12, TRUE},
         {"-32768", true, 0x8000, TRUE}, {"65535", false, 65535, TRUE}, {"12x", false, 0, FALSE},
     };
     for (const Case& c : cases) {
@@ -220,7 +239,8 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsSelectsAndClicksAtTheMessagePosition) {
     HWND grid = GetDlgItem(d, 120);
     std::vector<std::pair<UINT, UINT>> draws;
     for (const DlgRecord& r : g_dlgLog) {
-        if (r.message == WM_DRAWITEM) draws.emplace_back(r.draw.itemAction, r.draw.itemState);
+        if (r.message == WM_DRAWITEM)
+            draws.emplace_back(r.draw.itemAction, r.draw.itemState);
     }
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].first, ODA_DRAWENTIRE);
@@ -239,16 +259,15 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsSelectsAndClicksAtTheMessagePosition) {
     std::vector<std::pair<UINT, UINT>> seen;
     POINT click{-1, -1};
     for (const DlgRecord& r : g_dlgLog) {
-        if (r.message == WM_DRAWITEM) seen.emplace_back(r.draw.itemAction, r.draw.itemState);
+        if (r.message == WM_DRAWITEM)
+            seen.emplace_back(r.draw.itemAction, r.draw.itemState);
         if (r.message == WM_COMMAND && r.wParam == 120) {
             seen.emplace_back(WM_COMMAND, HIWORD(static_cast<DWORD>(r.lParam)));
             click = r.clickPoint;
         }
     }
-    const std::vector<std::pair<UINT, UINT>> expected = {{ODA_SELECT, ODS_SELECTED},
-                                                         {ODA_SELECT, 0},
-                                                         {WM_COMMAND, BN_CLICKED},
-                                                         {ODA_DRAWENTIRE, 0}};
+    const std::vector<std::pair<UINT, UINT>> expected = {
+        {ODA_SELECT, ODS_SELECTED}, {ODA_SELECT, 0}, {WM_COMMAND, BN_CLICKED}, {ODA_DRAWENTIRE, 0}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(click.x, 30);
     EXPECT_EQ(click.y, 12);
@@ -256,7 +275,8 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsSelectsAndClicksAtTheMessagePosition) {
 }
 
 BOOL CALLBACK_Outer(HWND d, UINT m, WPARAM w, LPARAM) {
-    if (m == WM_INITDIALOG) return TRUE;
+    if (m == WM_INITDIALOG)
+        return TRUE;
     if (m == WM_COMMAND && w == IDOK) {
         // A second modal loop inside the first.
         const SHORT inner = DialogBox(nullptr, "SizeDlg", d, &CALLBACK_Size);
@@ -292,7 +312,8 @@ TEST_F(DialogTest, CloseBoxOfADialogReachesItsProcedure) {
     automation::OnDialog([&](HWND d, const std::string&) { automation::ClickCloseBox(d); });
     EXPECT_EQ(DialogBox(nullptr, "SizeDlg", owner_, &CALLBACK_Size), 0);
     int closes = 0;
-    for (const DlgRecord& r : g_dlgLog) closes += r.message == WM_CLOSE ? 1 : 0;
+    for (const DlgRecord& r : g_dlgLog)
+        closes += r.message == WM_CLOSE ? 1 : 0;
     EXPECT_EQ(closes, 1);
 }
 
@@ -300,8 +321,9 @@ const resources::DialogItem kProgressItems[] = {
     {"STATIC", "0 %", 200, SS_LEFT, 8, 8, 60, 10},
     {"BUTTON", "Cancel", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 24, 40, 14},
 };
-const resources::Dialog kProgress{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 44, "Progress",
-                                  kProgressItems, std::size(kProgressItems)};
+const resources::Dialog kProgress{
+    WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 44, "Progress", kProgressItems,
+    std::size(kProgressItems)};
 const bool kProgressRegistered = resources::RegisterDialog("ProgressDlg", &kProgress);
 bool g_cancelled = false;
 

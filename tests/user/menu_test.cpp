@@ -9,14 +9,10 @@ using namespace testing_user;
 namespace {
 
 const resources::MenuItem kMenu[] = {
-    {MF_POPUP, 0, "&File"},
-    {0, 1, "&Open..."},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_END, 5, "E&xit"},
-    {MF_POPUP, 0, "&Edit"},
-    {0, 10, "&Copy\tCtrl-C"},
-    {MF_END, 12, "&Paste\tCtrl-V"},
-    {MF_POPUP | MF_END, 0, "&View"},
+    {MF_POPUP, 0, "&File"},         {0, 1, "&Open..."},
+    {MF_SEPARATOR, 0, nullptr},     {MF_END, 5, "E&xit"},
+    {MF_POPUP, 0, "&Edit"},         {0, 10, "&Copy\tCtrl-C"},
+    {MF_END, 12, "&Paste\tCtrl-V"}, {MF_POPUP | MF_END, 0, "&View"},
     {MF_END, 20, "&Normal"},
 };
 const ACCEL kAccel[] = {
@@ -28,7 +24,7 @@ const bool kRegistered = resources::RegisterMenu("TestMenu", kMenu, std::size(kM
                          resources::RegisterAccelerators("TestAcc", kAccel, std::size(kAccel));
 
 class MenuTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         ASSERT_TRUE(kRegistered);
@@ -87,8 +83,8 @@ TEST_F(MenuTest, StatesByCommandAndByPosition) {
 TEST_F(MenuTest, MenuChoiceOpensThePopupFirstAndGrayedItemsGiveNoCommand) {
     EXPECT_TRUE(automation::ChooseMenuCommand(frame_, 10));
     Drain();
-    EXPECT_EQ(Events(), (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENUPOPUP, 1},
-                                                              {WM_COMMAND, 10}}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENUPOPUP, 1}, {WM_COMMAND, 10}}));
     Log().clear();
     gray_ = true;
     EXPECT_FALSE(automation::ChooseMenuCommand(frame_, 10));
@@ -103,8 +99,8 @@ TEST_F(MenuTest, MenuChoiceOpensThePopupFirstAndGrayedItemsGiveNoCommand) {
 TEST_F(MenuTest, AcceleratorsGoThroughThePopupStateAndTheKeyIsStillDispatched) {
     automation::SendKey('C', true, false, false, frame_);
     automation::ProcessPending(frame_, accel_);
-    EXPECT_EQ(Events(), (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENUPOPUP, 1},
-                                                              {WM_COMMAND, 10}}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::pair<UINT, WPARAM>>{{WM_INITMENUPOPUP, 1}, {WM_COMMAND, 10}}));
     // TranslateMessage made the control character; it reached the window too.
     EXPECT_EQ(Count(WM_CHAR, frame_), 1);
     EXPECT_EQ(Log()[0].message, WM_KEYDOWN);
@@ -135,8 +131,9 @@ TEST_F(MenuTest, TranslateMessageMakesControlCharacters) {
         bool shift;
         WPARAM ch;
     };
-    const Case cases[] = {{'C', true, false, 3},   {'V', true, false, 22}, {'D', true, false, 4},
-                          {'A', false, false, 'a'}, {'A', false, true, 'A'}, {'7', false, false, '7'},
+    const Case cases[] = {{'C', true, false, 3},        {'V', true, false, 22},
+                          {'D', true, false, 4},        {'A', false, false, 'a'},
+                          {'A', false, true, 'A'},      {'7', false, false, '7'},
                           {VK_RETURN, false, false, 13}};
     for (const Case& c : cases) {
         Log().clear();

@@ -8,7 +8,7 @@ using namespace testing_user;
 namespace {
 
 class PaintTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         frame_ = Frame();
@@ -30,8 +30,10 @@ protected:
     Paint NextPaint() {
         Paint p{{0, 0, 0, 0}, false, 0};
         Handler() = [this, &p](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
-            if (h == child_ && m == WM_ERASEBKGND) p.erased = true;
-            if (h != child_ || m != WM_PAINT) return false;
+            if (h == child_ && m == WM_ERASEBKGND)
+                p.erased = true;
+            if (h != child_ || m != WM_PAINT)
+                return false;
             PAINTSTRUCT ps;
             BeginPaint(h, &ps);
             p.rc = ps.rcPaint;

@@ -12,11 +12,8 @@ using qtbackend::testing::TypeRealKey;
 namespace {
 
 const resources::MenuItem kMenu[] = {
-    {MF_POPUP, 0, "&File"},
-    {MF_END, 5, "E&xit"},
-    {MF_POPUP | MF_END, 0, "&Edit"},
-    {0, 10, "&Copy\tCtrl-C"},
-    {MF_END, 12, "&Paste\tCtrl-V"},
+    {MF_POPUP, 0, "&File"},   {MF_END, 5, "E&xit"},           {MF_POPUP | MF_END, 0, "&Edit"},
+    {0, 10, "&Copy\tCtrl-C"}, {MF_END, 12, "&Paste\tCtrl-V"},
 };
 const ACCEL kAccel[] = {{0, 3, 10}, {0, 22, 12}};
 const bool kRegistered = resources::RegisterMenu("RealMenu", kMenu, std::size(kMenu)) &&
@@ -32,7 +29,8 @@ const resources::Dialog kDialog{WS_POPUP | WS_CAPTION, 0, 0, 140, 64, "Real", kI
 const bool kDialogRegistered = resources::RegisterDialog("RealDlg", &kDialog);
 
 BOOL RealDlgProc(HWND d, UINT m, WPARAM w, LPARAM) {
-    if (m == WM_INITDIALOG) return TRUE;
+    if (m == WM_INITDIALOG)
+        return TRUE;
     if (m == WM_COMMAND && (w == IDOK || w == IDCANCEL)) {
         EndDialog(d, w == IDOK ? static_cast<SHORT>(GetDlgItemInt(d, 100, nullptr, FALSE)) : -5);
         return TRUE;
@@ -41,7 +39,7 @@ BOOL RealDlgProc(HWND d, UINT m, WPARAM w, LPARAM) {
 }
 
 class RealInputTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         ASSERT_TRUE(kRegistered && kDialogRegistered);
@@ -60,12 +58,14 @@ protected:
         Log().clear();
     }
     void Pump() {
-        for (int i = 0; i < 5; ++i) automation::ProcessPending(frame_, accel_);
+        for (int i = 0; i < 5; ++i)
+            automation::ProcessPending(frame_, accel_);
     }
     std::vector<WPARAM> Commands() {
         std::vector<WPARAM> out;
         for (const Record& r : Log()) {
-            if (r.message == WM_COMMAND) out.push_back(r.wParam);
+            if (r.message == WM_COMMAND)
+                out.push_back(r.wParam);
         }
         return out;
     }

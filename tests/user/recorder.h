@@ -33,26 +33,29 @@ inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)>& Handler() {
 inline LRESULT RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Log().push_back(Record{h, m, w, l});
     LRESULT result = 0;
-    if (Handler() && Handler()(h, m, w, l, &result)) return result;
+    if (Handler() && Handler()(h, m, w, l, &result))
+        return result;
     return DefWindowProc(h, m, w, l);
 }
 
 inline std::vector<UINT> Messages(HWND only = nullptr) {
     std::vector<UINT> out;
     for (const Record& r : Log()) {
-        if (!only || r.hwnd == only) out.push_back(r.message);
+        if (!only || r.hwnd == only)
+            out.push_back(r.message);
     }
     return out;
 }
 
 inline int Count(UINT message, HWND only = nullptr) {
     int n = 0;
-    for (const Record& r : Log()) n += (r.message == message && (!only || r.hwnd == only)) ? 1 : 0;
+    for (const Record& r : Log())
+        n += (r.message == message && (!only || r.hwnd == only)) ? 1 : 0;
     return n;
 }
 
 class UserTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         automation::InitRuntime(0, nullptr);
         automation::Reset();
@@ -76,12 +79,10 @@ protected:
                             CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, menu, nullptr, param);
     }
     HWND Child(HWND parent, SHORT w = 200, SHORT h = 150, WORD id = 7) {
-        return CreateWindow("Recorder", "",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
-                                WS_HSCROLL,
-                            0, 0, w, h, parent,
-                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr,
-                            nullptr);
+        return CreateWindow(
+            "Recorder", "",
+            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 0, 0, w,
+            h, parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
     }
     // Runs the queue until it is empty (paints included).
     void Drain() { automation::ProcessPending(); }

@@ -7,7 +7,7 @@ using namespace testing_user;
 namespace {
 
 class ScrollBarTest : public UserTest {
-protected:
+  protected:
     void SetUp() override {
         UserTest::SetUp();
         frame_ = Frame();
@@ -23,7 +23,8 @@ protected:
     std::vector<std::pair<WPARAM, WORD>> Codes(UINT message) {
         std::vector<std::pair<WPARAM, WORD>> out;
         for (const Record& r : Log()) {
-            if (r.message != message || r.hwnd != child_) continue;
+            if (r.message != message || r.hwnd != child_)
+                continue;
             EXPECT_EQ(HIWORD(static_cast<DWORD>(r.lParam)), 0);
             out.emplace_back(r.wParam, LOWORD(static_cast<DWORD>(r.lParam)));
         }

@@ -45,10 +45,11 @@ TEST_F(WindowTest, DestroySendsDestroyParentFirstAndLeavesStaleHandles) {
     Log().clear();
     EXPECT_TRUE(DestroyWindow(frame));
     std::vector<std::pair<HWND, UINT>> seen;
-    for (const Record& r : Log()) seen.emplace_back(r.hwnd, r.message);
+    for (const Record& r : Log())
+        seen.emplace_back(r.hwnd, r.message);
     const std::vector<std::pair<HWND, UINT>> expected = {
-        {frame, WM_DESTROY},         {child, WM_DESTROY},      {grandChild, WM_DESTROY},
-        {grandChild, WM_NCDESTROY}, {child, WM_NCDESTROY},    {frame, WM_NCDESTROY}};
+        {frame, WM_DESTROY},        {child, WM_DESTROY},   {grandChild, WM_DESTROY},
+        {grandChild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {frame, WM_NCDESTROY}};
     EXPECT_EQ(seen, expected);
     for (HWND h : {frame, child, grandChild}) {
         EXPECT_FALSE(IsWindow(h));
@@ -87,7 +88,8 @@ TEST_F(WindowTest, SendMessageIsReentrant) {
     HWND frame = Frame();
     std::vector<int> order;
     Handler() = [&order](HWND h, UINT m, WPARAM w, LPARAM, LRESULT* result) {
-        if (m != WM_USER) return false;
+        if (m != WM_USER)
+            return false;
         order.push_back(w);
         if (w < 3) {
             const LRESULT inner = SendMessage(h, WM_USER, static_cast<WPARAM>(w + 1), 0);
@@ -179,7 +181,8 @@ TEST_F(WindowTest, FocusChangesSendKillAndSetFocus) {
     EXPECT_EQ(GetFocus(), b);
     std::vector<std::pair<HWND, UINT>> seen;
     for (const Record& r : Log()) {
-        if (r.message == WM_KILLFOCUS || r.message == WM_SETFOCUS) seen.emplace_back(r.hwnd, r.message);
+        if (r.message == WM_KILLFOCUS || r.message == WM_SETFOCUS)
+            seen.emplace_back(r.hwnd, r.message);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{a, WM_KILLFOCUS}, {b, WM_SETFOCUS}}));
     DestroyWindow(b);
@@ -209,8 +212,8 @@ TEST_F(WindowTest, TextAndEnabledState) {
 TEST_F(WindowTest, MinimumTrackSizeReachesTheRealWindow) {
     Handler() = [](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
         if (m == WM_GETMINMAXINFO) {
-            auto* info = reinterpret_cast<MINMAXINFO*>(
-                static_cast<std::uintptr_t>(static_cast<DWORD>(l)));
+            auto* info =
+                reinterpret_cast<MINMAXINFO*>(static_cast<std::uintptr_t>(static_cast<DWORD>(l)));
             info->ptMinTrackSize.x = 300;
             info->ptMinTrackSize.y = 200;
         }
@@ -237,7 +240,8 @@ TEST_F(WindowTest, UserResizeRunsTheSizeHandlerBeforeThePaint) {
     const std::vector<UINT> got = Messages(frame);
     std::vector<UINT> sizeAndPaint;
     for (UINT m : got) {
-        if (m == WM_SIZE || m == WM_PAINT) sizeAndPaint.push_back(m);
+        if (m == WM_SIZE || m == WM_PAINT)
+            sizeAndPaint.push_back(m);
     }
     EXPECT_EQ(sizeAndPaint, (std::vector<UINT>{WM_SIZE, WM_PAINT}));
     RECT r;

@@ -10,25 +10,43 @@ namespace qtbackend::testing {
 namespace {
 
 Qt::Key QtKeyOf(WORD vk) {
-    if (vk >= 'A' && vk <= 'Z') return static_cast<Qt::Key>(Qt::Key_A + (vk - 'A'));
-    if (vk >= '0' && vk <= '9') return static_cast<Qt::Key>(Qt::Key_0 + (vk - '0'));
-    if (vk >= VK_F1 && vk <= VK_F12) return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
+    if (vk >= 'A' && vk <= 'Z')
+        return static_cast<Qt::Key>(Qt::Key_A + (vk - 'A'));
+    if (vk >= '0' && vk <= '9')
+        return static_cast<Qt::Key>(Qt::Key_0 + (vk - '0'));
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return static_cast<Qt::Key>(Qt::Key_F1 + (vk - VK_F1));
     switch (vk) {
-        case VK_ESCAPE: return Qt::Key_Escape;
-        case VK_TAB: return Qt::Key_Tab;
-        case VK_BACK: return Qt::Key_Backspace;
-        case VK_RETURN: return Qt::Key_Return;
-        case VK_SPACE: return Qt::Key_Space;
-        case VK_PRIOR: return Qt::Key_PageUp;
-        case VK_NEXT: return Qt::Key_PageDown;
-        case VK_END: return Qt::Key_End;
-        case VK_HOME: return Qt::Key_Home;
-        case VK_LEFT: return Qt::Key_Left;
-        case VK_UP: return Qt::Key_Up;
-        case VK_RIGHT: return Qt::Key_Right;
-        case VK_DOWN: return Qt::Key_Down;
-        case VK_DELETE: return Qt::Key_Delete;
-        default: return Qt::Key_unknown;
+        case VK_ESCAPE:
+            return Qt::Key_Escape;
+        case VK_TAB:
+            return Qt::Key_Tab;
+        case VK_BACK:
+            return Qt::Key_Backspace;
+        case VK_RETURN:
+            return Qt::Key_Return;
+        case VK_SPACE:
+            return Qt::Key_Space;
+        case VK_PRIOR:
+            return Qt::Key_PageUp;
+        case VK_NEXT:
+            return Qt::Key_PageDown;
+        case VK_END:
+            return Qt::Key_End;
+        case VK_HOME:
+            return Qt::Key_Home;
+        case VK_LEFT:
+            return Qt::Key_Left;
+        case VK_UP:
+            return Qt::Key_Up;
+        case VK_RIGHT:
+            return Qt::Key_Right;
+        case VK_DOWN:
+            return Qt::Key_Down;
+        case VK_DELETE:
+            return Qt::Key_Delete;
+        default:
+            return Qt::Key_unknown;
     }
 }
 
@@ -36,7 +54,8 @@ QWidget* Receiver() {
     if (QWidget* popup = QApplication::activePopupWidget()) {
         return popup->focusWidget() ? popup->focusWidget() : popup;
     }
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
     return QApplication::activeWindow();
 }
 
@@ -45,11 +64,15 @@ QWidget* Receiver() {
 bool TypeRealKey(WORD virtualKey, bool ctrl, bool shift, bool alt) {
     QWidget* target = Receiver();
     const Qt::Key key = QtKeyOf(virtualKey);
-    if (!target || key == Qt::Key_unknown) return false;
+    if (!target || key == Qt::Key_unknown)
+        return false;
     Qt::KeyboardModifiers m;
-    if (ctrl) m |= Qt::ControlModifier;
-    if (shift) m |= Qt::ShiftModifier;
-    if (alt) m |= Qt::AltModifier;
+    if (ctrl)
+        m |= Qt::ControlModifier;
+    if (shift)
+        m |= Qt::ShiftModifier;
+    if (alt)
+        m |= Qt::AltModifier;
     QTest::keyClick(target, key, m);
     return true;
 }
@@ -57,11 +80,14 @@ bool TypeRealKey(WORD virtualKey, bool ctrl, bool shift, bool alt) {
 void TypeRealText(const char* text) {
     for (const char* p = text; p && *p; ++p) {
         QWidget* target = Receiver();
-        if (!target) return;
+        if (!target)
+            return;
         QTest::keyClicks(target, QString(QChar(*p)));
     }
 }
 
-bool PopupMenuOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
+bool PopupMenuOpen() {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
 
 }  // namespace qtbackend::testing

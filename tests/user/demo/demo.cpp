@@ -21,12 +21,8 @@ constexpr WORD kRed = 10;
 constexpr WORD kBlue = 11;
 
 const resources::MenuItem kMenu[] = {
-    {MF_POPUP, 0, "&File"},
-    {0, kSettings, "&Settings...\tF2"},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_END, kExit, "E&xit"},
-    {MF_POPUP | MF_END, 0, "&Colour"},
-    {0, kRed, "&Red"},
+    {MF_POPUP, 0, "&File"},   {0, kSettings, "&Settings...\tF2"}, {MF_SEPARATOR, 0, nullptr},
+    {MF_END, kExit, "E&xit"}, {MF_POPUP | MF_END, 0, "&Colour"},  {0, kRed, "&Red"},
     {MF_END, kBlue, "&Blue"},
 };
 const ACCEL kAccel[] = {{FVIRTKEY, static_cast<WORD>(VK_F1 + 1), kSettings}};
@@ -38,7 +34,13 @@ const resources::DialogItem kItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 80, 32, 40, 14},
 };
 const resources::Dialog kDialog{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                0, 0, 148, 54, "Settings", kItems, std::size(kItems)};
+                                0,
+                                0,
+                                148,
+                                54,
+                                "Settings",
+                                kItems,
+                                std::size(kItems)};
 const bool kResources = resources::RegisterMenu("DemoMenu", kMenu, std::size(kMenu)) &&
                         resources::RegisterAccelerators("DemoAcc", kAccel, std::size(kAccel)) &&
                         resources::RegisterDialog("DemoDlg", &kDialog);
@@ -53,7 +55,9 @@ constexpr int kBoard = 1200;
 
 BOOL SettingsProc(HWND d, UINT m, WPARAM w, LPARAM) {
     switch (m) {
-        case WM_INITDIALOG: SetDlgItemInt(d, 100, static_cast<UINT>(g_cell), FALSE); return TRUE;
+        case WM_INITDIALOG:
+            SetDlgItemInt(d, 100, static_cast<UINT>(g_cell), FALSE);
+            return TRUE;
         case WM_COMMAND:
             if (w == IDOK) {
                 BOOL ok = FALSE;
@@ -71,8 +75,11 @@ BOOL SettingsProc(HWND d, UINT m, WPARAM w, LPARAM) {
                 return TRUE;
             }
             return FALSE;
-        case WM_CLOSE: EndDialog(d, 0); return TRUE;
-        default: return FALSE;
+        case WM_CLOSE:
+            EndDialog(d, 0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -93,18 +100,36 @@ void Scroll(int bar, WPARAM code, WORD thumb) {
     SHORT& pos = bar == SB_HORZ ? g_hPos : g_vPos;
     int next = pos;
     switch (code) {
-        case SB_LINEUP: next = pos - 1; break;
-        case SB_LINEDOWN: next = pos + 1; break;
-        case SB_PAGEUP: next = pos - 8; break;
-        case SB_PAGEDOWN: next = pos + 8; break;
-        case SB_THUMBPOSITION: next = thumb; break;
-        case SB_TOP: next = lo; break;
-        case SB_BOTTOM: next = hi; break;
-        default: return;
+        case SB_LINEUP:
+            next = pos - 1;
+            break;
+        case SB_LINEDOWN:
+            next = pos + 1;
+            break;
+        case SB_PAGEUP:
+            next = pos - 8;
+            break;
+        case SB_PAGEDOWN:
+            next = pos + 8;
+            break;
+        case SB_THUMBPOSITION:
+            next = thumb;
+            break;
+        case SB_TOP:
+            next = lo;
+            break;
+        case SB_BOTTOM:
+            next = hi;
+            break;
+        default:
+            return;
     }
-    if (next < lo) next = lo;
-    if (next > hi) next = hi;
-    if (next == pos) return;
+    if (next < lo)
+        next = lo;
+    if (next > hi)
+        next = hi;
+    if (next == pos)
+        return;
     const int delta = (pos - next) * 16;
     pos = static_cast<SHORT>(next);
     SetScrollPos(g_view, static_cast<SHORT>(bar), pos, TRUE);
@@ -137,19 +162,33 @@ void PaintView(HWND h) {
 LRESULT ViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case WM_SIZE:
-            if (g_view) SetRanges();
+            if (g_view)
+                SetRanges();
             return 0;
-        case WM_HSCROLL: Scroll(SB_HORZ, w, LOWORD(static_cast<DWORD>(l))); return 0;
-        case WM_VSCROLL: Scroll(SB_VERT, w, LOWORD(static_cast<DWORD>(l))); return 0;
+        case WM_HSCROLL:
+            Scroll(SB_HORZ, w, LOWORD(static_cast<DWORD>(l)));
+            return 0;
+        case WM_VSCROLL:
+            Scroll(SB_VERT, w, LOWORD(static_cast<DWORD>(l)));
+            return 0;
         case WM_KEYDOWN:
-            if (w == VK_DOWN) Scroll(SB_VERT, SB_LINEDOWN, 0);
-            if (w == VK_UP) Scroll(SB_VERT, SB_LINEUP, 0);
-            if (w == VK_NEXT) Scroll(SB_VERT, SB_PAGEDOWN, 0);
-            if (w == VK_PRIOR) Scroll(SB_VERT, SB_PAGEUP, 0);
+            if (w == VK_DOWN)
+                Scroll(SB_VERT, SB_LINEDOWN, 0);
+            if (w == VK_UP)
+                Scroll(SB_VERT, SB_LINEUP, 0);
+            if (w == VK_NEXT)
+                Scroll(SB_VERT, SB_PAGEDOWN, 0);
+            if (w == VK_PRIOR)
+                Scroll(SB_VERT, SB_PAGEUP, 0);
             return 0;
-        case WM_LBUTTONDOWN: SetFocus(h); return 0;
-        case WM_PAINT: PaintView(h); return 0;
-        default: return DefWindowProc(h, m, w, l);
+        case WM_LBUTTONDOWN:
+            SetFocus(h);
+            return 0;
+        case WM_PAINT:
+            PaintView(h);
+            return 0;
+        default:
+            return DefWindowProc(h, m, w, l);
     }
 }
 
@@ -164,13 +203,16 @@ LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             }
             return 0;
         case WM_SETFOCUS:
-            if (g_view) SetFocus(g_view);
+            if (g_view)
+                SetFocus(g_view);
             return 0;
         case WM_INITMENUPOPUP:
             if (LOWORD(static_cast<DWORD>(l)) == 1) {
                 const HMENU popup = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(w));
-                CheckMenuItem(popup, kRed, g_colour == RGB(200, 40, 40) ? MF_CHECKED : MF_UNCHECKED);
-                CheckMenuItem(popup, kBlue, g_colour == RGB(40, 60, 200) ? MF_CHECKED : MF_UNCHECKED);
+                CheckMenuItem(popup, kRed,
+                              g_colour == RGB(200, 40, 40) ? MF_CHECKED : MF_UNCHECKED);
+                CheckMenuItem(popup, kBlue,
+                              g_colour == RGB(40, 60, 200) ? MF_CHECKED : MF_UNCHECKED);
             }
             return 0;
         case WM_COMMAND:
@@ -180,16 +222,22 @@ LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                         InvalidateRect(g_view, nullptr, TRUE);
                     }
                     return 0;
-                case kExit: SendMessage(h, WM_CLOSE, 0, 0); return 0;
+                case kExit:
+                    SendMessage(h, WM_CLOSE, 0, 0);
+                    return 0;
                 case kRed:
                 case kBlue:
                     g_colour = w == kRed ? RGB(200, 40, 40) : RGB(40, 60, 200);
                     InvalidateRect(g_view, nullptr, TRUE);
                     return 0;
-                default: return 0;
+                default:
+                    return 0;
             }
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProc(h, m, w, l);
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(h, m, w, l);
     }
 }
 
@@ -206,7 +254,8 @@ void StartScript() {
     }).detach();
     automation::SetIdleHook([start, step = 0]() mutable {
         using namespace qtbackend::testing;
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         struct Step {
             double at;
             void (*run)();
@@ -214,11 +263,11 @@ void StartScript() {
         static const Step steps[] = {
             {0.8, [] { TypeRealKey('F', false, false, true); }},  // Alt+F opens File
             {2.6, [] { TypeRealKey(VK_DOWN); }},
-            {2.8, [] { TypeRealKey(VK_RETURN); }},                // Settings...
-            {3.2, [] { TypeRealText("28"); }},                    // replaces the selected 16
-            {4.6, [] { TypeRealKey(VK_RETURN); }},                // Ok
+            {2.8, [] { TypeRealKey(VK_RETURN); }},  // Settings...
+            {3.2, [] { TypeRealText("28"); }},      // replaces the selected 16
+            {4.6, [] { TypeRealKey(VK_RETURN); }},  // Ok
             {5.0, [] { automation::ResizeWindow(g_frame, 520, 360); }},
-            {5.4, [] { TypeRealKey(VK_NEXT); }},                  // page down in the view
+            {5.4, [] { TypeRealKey(VK_NEXT); }},  // page down in the view
             {9.0, [] { PostMessage(g_frame, WM_CLOSE, 0, 0); }},
         };
         while (step < static_cast<int>(std::size(steps)) && t >= steps[step].at) {
@@ -231,7 +280,8 @@ void StartScript() {
 }  // namespace
 
 SHORT WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, SHORT cmdShow) {
-    if (!kResources) return 1;
+    if (!kResources)
+        return 1;
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &FrameProc;
@@ -239,26 +289,31 @@ SHORT WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, SHORT cmdShow) {
     wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
     wc.lpszClassName = "DemoFrame";
-    if (!RegisterClass(&wc)) return 1;
+    if (!RegisterClass(&wc))
+        return 1;
     wc.lpfnWndProc = &ViewProc;
     wc.style = CS_DBLCLKS;
     wc.lpszClassName = "DemoView";
-    if (!RegisterClass(&wc)) return 1;
+    if (!RegisterClass(&wc))
+        return 1;
     g_frame = CreateWindow("DemoFrame", "Window system demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                            CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
                            LoadMenu(instance, "DemoMenu"), instance, nullptr);
-    if (!g_frame) return 1;
+    if (!g_frame)
+        return 1;
     RECT r;
     GetClientRect(g_frame, &r);
-    g_view = CreateWindow("DemoView", "",
-                          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, -1, -1,
-                          static_cast<SHORT>(r.right + 2), static_cast<SHORT>(r.bottom + 2),
-                          g_frame, reinterpret_cast<HMENU>(std::uintptr_t{1}), instance, nullptr);
-    if (!g_view) return 1;
+    g_view =
+        CreateWindow("DemoView", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL,
+                     -1, -1, static_cast<SHORT>(r.right + 2), static_cast<SHORT>(r.bottom + 2),
+                     g_frame, reinterpret_cast<HMENU>(std::uintptr_t{1}), instance, nullptr);
+    if (!g_view)
+        return 1;
     SetRanges();
     ShowWindow(g_frame, cmdShow);
     SetFocus(g_view);
-    if (cmdLine && std::strstr(cmdLine, "--script")) StartScript();
+    if (cmdLine && std::strstr(cmdLine, "--script"))
+        StartScript();
     const HACCEL accel = LoadAccelerators(instance, "DemoAcc");
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
