@@ -1,3 +1,4 @@
+#include "platform/gdi/display.h"
 #include "recorder.h"
 
 #include <cstdint>
@@ -127,5 +128,41 @@ TEST_F(PaintTest, SizeChangeInvalidatesTheWholeClientForRedrawClasses) {
     EXPECT_TRUE(Same(p.rc, RECT{0, 0, 80, 60}));
     EXPECT_TRUE(p.erased);
 }
+
+class DisplayFormatTest : public UserTest, public ::testing::WithParamInterface<int> {
+  protected:
+    void TearDown() override {
+        automation::Reset();
+        gdi::SetDisplayBitsPerPixel(24);
+        UserTest::TearDown();
+    }
+};
+
+// Backing stores take the display format; what a window shows is the colour
+// the format holds.
+TEST_P(DisplayFormatTest, ClientPixelsReadBackInTheDisplayFormat) {
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(GetParam()));
+    HWND frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    HDC dc = GetDC(frame);
+    ASSERT_NE(dc, nullptr);
+    const COLORREF colour = RGB(200, 30, 90);
+    const COLORREF nearest = GetNearestColor(dc, colour);
+    HBRUSH brush = CreateSolidBrush(nearest);
+    RECT r{0, 0, 8, 8};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(frame, dc);
+    std::vector<std::uint32_t> px;
+    ASSERT_TRUE(automation::ReadClientPixels(frame, RECT{2, 2, 4, 3}, px));
+    ASSERT_EQ(px.size(), 2u);
+    const std::uint32_t want = (static_cast<std::uint32_t>(GetRValue(nearest)) << 16) |
+                               (static_cast<std::uint32_t>(GetGValue(nearest)) << 8) |
+                               GetBValue(nearest);
+    EXPECT_EQ(px[0], want);
+    EXPECT_EQ(px[1], want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, DisplayFormatTest, ::testing::Values(1, 4, 8, 16, 24, 32));
 
 }  // namespace
