@@ -5,7 +5,7 @@
 #include "framework/application.h"
 
 class DibApp : public Application {
-public:
+  public:
     DibApp(HINSTANCE hInstance, HINSTANCE hPrevInstance, SHORT nCmdShow, LPCSTR name);
 
     void InitApplication() override;

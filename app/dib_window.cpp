@@ -83,10 +83,8 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETMINMAXINFO: {
             auto* info = PointerFromLParam<MINMAXINFO>(lParam);
             if (info != nullptr) {
-                info->ptMinTrackSize.x =
-                    static_cast<SHORT>(10 * GetSystemMetrics(SM_CXVSCROLL));
-                info->ptMinTrackSize.y =
-                    static_cast<SHORT>(8 * GetSystemMetrics(SM_CYHSCROLL));
+                info->ptMinTrackSize.x = static_cast<SHORT>(10 * GetSystemMetrics(SM_CXVSCROLL));
+                info->ptMinTrackSize.y = static_cast<SHORT>(8 * GetSystemMetrics(SM_CYHSCROLL));
             }
             return 0;
         }
@@ -95,8 +93,7 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_INITMENUPOPUP:
             if (HIWORD(static_cast<DWORD>(lParam)) == 0) {
-                InitPopup(MenuFromWParam(wParam),
-                          LOWORD(static_cast<DWORD>(lParam)));
+                InitPopup(MenuFromWParam(wParam), LOWORD(static_cast<DWORD>(lParam)));
             }
             return 0;
         default:

@@ -8,7 +8,7 @@
 class DibView;
 
 class DibWindow : public FrameWindow {
-public:
+  public:
     explicit DibWindow(LPCSTR title);
     // Deletes the view object; the image block is freed on WM_DESTROY.
     ~DibWindow() override;

@@ -9,8 +9,7 @@
 
 Application* theApp = nullptr;
 
-Application::Application(HINSTANCE hInstance, HINSTANCE hPrevInstance, SHORT nCmdShow,
-                         LPCSTR name)
+Application::Application(HINSTANCE hInstance, HINSTANCE hPrevInstance, SHORT nCmdShow, LPCSTR name)
     : hAccel(nullptr),
       hInstance(hInstance),
       hPrevInstance(hPrevInstance),

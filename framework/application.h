@@ -7,7 +7,7 @@
 class Window;
 
 class Application {
-public:
+  public:
     Application(HINSTANCE hInstance, HINSTANCE hPrevInstance, SHORT nCmdShow, LPCSTR name);
     virtual ~Application();
     Application(const Application&) = delete;

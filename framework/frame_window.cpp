@@ -4,9 +4,9 @@
 #include "framework/startup_failure.h"
 
 FrameWindow::FrameWindow(LPCSTR title, HMENU hMenu) {
-    HWND created = CreateWindow("KELW_Main", title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, hMenu,
-                                theApp->hInstance, this);
+    HWND created =
+        CreateWindow("KELW_Main", title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, 0,
+                     CW_USEDEFAULT, 0, nullptr, hMenu, theApp->hInstance, this);
     hwnd = created;
     if (hwnd == nullptr) {
         StartupFailure("Cannot create main window", theApp->name);

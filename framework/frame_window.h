@@ -4,7 +4,7 @@
 #include "framework/window.h"
 
 class FrameWindow : public Window {
-public:
+  public:
     // Creates the system window at once, hidden.
     FrameWindow(LPCSTR title, HMENU hMenu);
 

@@ -26,7 +26,7 @@ WORD NewPosition(WPARAM code, WORD pos, WORD count, WORD page, LPARAM lParam, bo
             return pos >= page ? static_cast<WORD>(pos - page) : 0;
         case SB_PAGEDOWN:
             return static_cast<WORD>(pos + page) < count ? static_cast<WORD>(pos + page)
-                                                          : static_cast<WORD>(count - 1u);
+                                                         : static_cast<WORD>(count - 1u);
         case SB_THUMBPOSITION:
             return LOWORD(static_cast<DWORD>(lParam));
         case SB_TOP:
@@ -100,10 +100,18 @@ void ScrollWindow::SetRange(SHORT bar, WORD count, WORD step) {
     SetScrollPos(hwnd, bar, static_cast<SHORT>(pos), TRUE);
 }
 
-void ScrollWindow::SetHPos(WORD pos) { SetPos(SB_HORZ, pos); }
-void ScrollWindow::SetVPos(WORD pos) { SetPos(SB_VERT, pos); }
-void ScrollWindow::SetHRange(WORD count, WORD step) { SetRange(SB_HORZ, count, step); }
-void ScrollWindow::SetVRange(WORD count, WORD step) { SetRange(SB_VERT, count, step); }
+void ScrollWindow::SetHPos(WORD pos) {
+    SetPos(SB_HORZ, pos);
+}
+void ScrollWindow::SetVPos(WORD pos) {
+    SetPos(SB_VERT, pos);
+}
+void ScrollWindow::SetHRange(WORD count, WORD step) {
+    SetRange(SB_HORZ, count, step);
+}
+void ScrollWindow::SetVRange(WORD count, WORD step) {
+    SetRange(SB_VERT, count, step);
+}
 
 LRESULT ScrollWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_HSCROLL && message != WM_VSCROLL) {

@@ -6,7 +6,7 @@
 #include "framework/child_window.h"
 
 class ScrollWindow : public ChildWindow {
-public:
+  public:
     // rect: the outer rectangle in the parent's client coordinates.
     ScrollWindow(Window* parent, const RECT& rect, SHORT id);
 
@@ -29,7 +29,7 @@ public:
     WORD hCount;
     WORD hStep;
 
-private:
+  private:
     void SetPos(SHORT bar, WORD pos);
     void SetRange(SHORT bar, WORD count, WORD step);
 };

@@ -4,7 +4,7 @@
 #include "platform/win16.h"
 
 class Window {
-public:
+  public:
     Window() = default;
     // Ends the object only: the system window is left alone.
     virtual ~Window() = default;

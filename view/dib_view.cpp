@@ -18,7 +18,8 @@ WORD CountFor(SHORT disp, SHORT client) {
     if (disp <= client) {
         return 0;
     }
-    SHORT excess = static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(Sub16(disp, client)) + 15u));
+    SHORT excess =
+        static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(Sub16(disp, client)) + 15u));
     return static_cast<WORD>(static_cast<SHORT>(excess / static_cast<SHORT>(kViewScrollStep)));
 }
 
@@ -88,10 +89,10 @@ void DibView::Paint() {
         if (bitsOffset > blockSize) {
             bitsOffset = blockSize;
         }
-        StretchDIBits(dc, dst.left, dst.top, Sub16(dst.right, dst.left),
-                      Sub16(dst.bottom, dst.top), src.left, src.top, Sub16(src.right, src.left),
-                      Sub16(src.bottom, src.top), block + bitsOffset,
-                      reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, dst.left, dst.top, Sub16(dst.right, dst.left), Sub16(dst.bottom, dst.top),
+                      src.left, src.top, Sub16(src.right, src.left), Sub16(src.bottom, src.top),
+                      block + bitsOffset, reinterpret_cast<const BITMAPINFO*>(block),
+                      DIB_RGB_COLORS, SRCCOPY);
     }
 
     RECT disp = DisplaySize(*this, doc.viewMode, header);

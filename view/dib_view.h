@@ -8,12 +8,12 @@
 class DibWindow;
 
 class DibView : public ScrollWindow {
-public:
+  public:
     DibView(DibWindow* parent, const RECT& rect);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-private:
+  private:
     DibWindow& Document() const;
     void ComputeRanges();
     void Paint();

@@ -4,7 +4,9 @@
 
 namespace {
 
-SHORT Low16(LONG v) { return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(v))); }
+SHORT Low16(LONG v) {
+    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(v)));
+}
 
 SHORT Add16(SHORT a, SHORT b) {
     return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) + static_cast<WORD>(b)));
@@ -27,7 +29,9 @@ LONG Div32(LONG a, LONG b) {
     return a / b;
 }
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
@@ -97,8 +101,8 @@ RECT DisplayRect(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch) {
     return r;
 }
 
-RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WORD hPos,
-                     WORD vPos, RECT* paint) {
+RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WORD hPos, WORD vPos,
+                     RECT* paint) {
     // One position is 16 pixels: a 16-bit shift by 4.
     SHORT hOff = static_cast<SHORT>(static_cast<WORD>(hPos << 4));
     SHORT vOff = static_cast<SHORT>(static_cast<WORD>(vPos << 4));

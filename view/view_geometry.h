@@ -16,5 +16,5 @@ RECT DisplayRect(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch);
 // Reduces `paint` (client coordinates) to the part that shows the image and
 // returns the source rectangle in DIB coordinates (origin at the bottom-left
 // corner: top is the first row to draw counted from the bottom).
-RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WORD hPos,
-                     WORD vPos, RECT* paint);
+RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WORD hPos, WORD vPos,
+                     RECT* paint);

@@ -39,14 +39,10 @@ TEST_P(DibColorTable, CountAndRowOffset) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, DibColorTable,
     ::testing::Values(ColorCase{40, 8, 0, BI_RGB, 256, 40 + 4 * 256},
-                      ColorCase{40, 1, 0, BI_RGB, 2, 48},
-                      ColorCase{40, 4, 0, BI_RGB, 16, 104},
-                      ColorCase{40, 0, 0, BI_RGB, 1, 44},
-                      ColorCase{40, 24, 0, BI_RGB, 0, 40},
-                      ColorCase{40, 16, 0, BI_RGB, 0, 40},
-                      ColorCase{40, 23, 0, BI_RGB, 0, 40},
-                      ColorCase{40, 32, 0, BI_RGB, 0, 40},
-                      ColorCase{40, 8, 5, BI_RGB, 5, 60},
+                      ColorCase{40, 1, 0, BI_RGB, 2, 48}, ColorCase{40, 4, 0, BI_RGB, 16, 104},
+                      ColorCase{40, 0, 0, BI_RGB, 1, 44}, ColorCase{40, 24, 0, BI_RGB, 0, 40},
+                      ColorCase{40, 16, 0, BI_RGB, 0, 40}, ColorCase{40, 23, 0, BI_RGB, 0, 40},
+                      ColorCase{40, 32, 0, BI_RGB, 0, 40}, ColorCase{40, 8, 5, BI_RGB, 5, 60},
                       // biClrUsed lies beyond a header of 32 bytes or less.
                       ColorCase{32, 8, 5, BI_RGB, 256, 32 + 1024},
                       ColorCase{40, 8, 65536, BI_RGB, 0, 40},

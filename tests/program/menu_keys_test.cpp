@@ -6,13 +6,13 @@ namespace {
 
 using harness::Bytes;
 
-constexpr WORD kImageCommands[] = {IDM_SAVE,   IDM_SAVEAS,  IDM_COPY,   IDM_COPYDIB,
-                                   IDM_SIZE,   IDM_PALETTE, IDM_INVERT, IDM_MONO};
-constexpr WORD kAlwaysEnabled[] = {IDM_OPEN,     IDM_EXIT,    IDM_NORMAL, IDM_ZOOM200,
-                                   IDM_ZOOM400,  IDM_SHRINK50, IDM_FIT,   IDM_HELP, IDM_ABOUT};
+constexpr WORD kImageCommands[] = {IDM_SAVE, IDM_SAVEAS,  IDM_COPY,   IDM_COPYDIB,
+                                   IDM_SIZE, IDM_PALETTE, IDM_INVERT, IDM_MONO};
+constexpr WORD kAlwaysEnabled[] = {IDM_OPEN,     IDM_EXIT, IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400,
+                                   IDM_SHRINK50, IDM_FIT,  IDM_HELP,   IDM_ABOUT};
 
 class MenuTest : public harness::ProgramTest {
-protected:
+  protected:
     std::string ImageFile() {
         return Write("M.BMP", harness::MakeFile(harness::MakeDib(
                                   8, 8, 24, {}, [](LONG, LONG) { return 0x336699u; })));

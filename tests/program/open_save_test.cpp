@@ -13,8 +13,10 @@ using harness::MakeFile;
 
 Bytes Gray8(LONG w, LONG h) {
     std::vector<DWORD> colors(256);
-    for (DWORD i = 0; i < 256; ++i) colors[i] = i * 0x010101u;
-    return MakeDib(w, h, 8, colors, [](LONG x, LONG y) { return static_cast<DWORD>((x + y) & 0xFF); });
+    for (DWORD i = 0; i < 256; ++i)
+        colors[i] = i * 0x010101u;
+    return MakeDib(w, h, 8, colors,
+                   [](LONG x, LONG y) { return static_cast<DWORD>((x + y) & 0xFF); });
 }
 
 // A DIB of exactly `length` bytes: an 8-bit header and table, then rows
@@ -55,18 +57,20 @@ TEST_P(OpenReads, BlockHoldsExactlyTheDib) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, OpenReads,
-    ::testing::Values(ReadCase{"exact", Gray8(10, 7), 0}, ReadCase{"trailing", Gray8(10, 7), 100},
-                      ReadCase{"one chunk", DibOfLength(8192), 0},
-                      ReadCase{"chunk and one", DibOfLength(8192 + 1), 3},
-                      ReadCase{"two chunks", DibOfLength(16384), 0},
-                      ReadCase{"large", Gray8(300, 250), 0}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) if (ch == ' ') ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, OpenReads,
+                         ::testing::Values(ReadCase{"exact", Gray8(10, 7), 0},
+                                           ReadCase{"trailing", Gray8(10, 7), 100},
+                                           ReadCase{"one chunk", DibOfLength(8192), 0},
+                                           ReadCase{"chunk and one", DibOfLength(8192 + 1), 3},
+                                           ReadCase{"two chunks", DibOfLength(16384), 0},
+                                           ReadCase{"large", Gray8(300, 250), 0}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
 
 struct RefuseCase {
     const char* name;
@@ -86,7 +90,8 @@ Bytes Truncated() {
     return f;
 }
 
-class OpenRefuses : public harness::ProgramTest, public ::testing::WithParamInterface<RefuseCase> {};
+class OpenRefuses : public harness::ProgramTest,
+                    public ::testing::WithParamInterface<RefuseCase> {};
 
 // A good image is shown first, so each refusal also shows that the old image
 // is discarded before the file is touched.
@@ -113,7 +118,12 @@ TEST_P(OpenRefuses, LeavesNoImage) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, OpenRefuses,
     ::testing::Values(
-        RefuseCase{"not_BM", [] { Bytes f = MakeFile(Gray8(4, 4)); f[0] = 'X'; return f; }(),
+        RefuseCase{"not_BM",
+                   [] {
+                       Bytes f = MakeFile(Gray8(4, 4));
+                       f[0] = 'X';
+                       return f;
+                   }(),
                    "File format not valid"},
         RefuseCase{"short_header", Bytes{'B', 'M', 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                    "File format not valid"},
@@ -139,8 +149,7 @@ TEST_F(OpenTest, AcceptsBiSize17AndAShortBlock) {
     harness::Put16(shortDib, 12, 1);
     harness::Put16(shortDib, 14, 8);
     files = {Write("A.BMP", MakeFile(small)), Write("B.BMP", MakeFile(shortDib))};
-    Run({harness::ChooseOpen, [](DibWindow& w) { EXPECT_EQ(w.hasImage, 1); },
-         harness::ChooseOpen,
+    Run({harness::ChooseOpen, [](DibWindow& w) { EXPECT_EQ(w.hasImage, 1); }, harness::ChooseOpen,
          [](DibWindow& w) {
              EXPECT_EQ(w.hasImage, 1);
              EXPECT_EQ(GlobalSize(w.hDib), 20u);
@@ -180,7 +189,8 @@ struct HeaderCase {
     DWORD offBits;
 };
 
-class SaveHeaders : public harness::ProgramTest, public ::testing::WithParamInterface<HeaderCase> {};
+class SaveHeaders : public harness::ProgramTest,
+                    public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(SaveHeaders, FileHeaderAndBlock) {
     const HeaderCase& c = GetParam();
@@ -226,17 +236,19 @@ Bytes Large24() {
     return MakeDib(17, 5, 24, {}, [](LONG x, LONG y) { return static_cast<DWORD>(x * 1000 + y); });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, SaveHeaders,
-    ::testing::Values(HeaderCase{"8 bit 100x100", Gray8(100, 100), 14 + 40 + 4 * 256},
-                      HeaderCase{"24 bit", Large24(), 54},
-                      HeaderCase{"clrUsed 5", WithClrUsed5(), 74},
-                      HeaderCase{"bitfields", Bitfields565(), 66}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) if (ch == ' ') ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Headers, SaveHeaders,
+                         ::testing::Values(HeaderCase{"8 bit 100x100", Gray8(100, 100),
+                                                      14 + 40 + 4 * 256},
+                                           HeaderCase{"24 bit", Large24(), 54},
+                                           HeaderCase{"clrUsed 5", WithClrUsed5(), 74},
+                                           HeaderCase{"bitfields", Bitfields565(), 66}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
 
 TEST_F(SaveTest, SaveAfterOpenWritesBackWithoutDialog) {
     Bytes dib = Gray8(9, 9);
@@ -244,8 +256,7 @@ TEST_F(SaveTest, SaveAfterOpenWritesBackWithoutDialog) {
     // Bytes after bfSize are not kept, so the rewrite is shorter.
     { std::ofstream(path, std::ios::binary | std::ios::app) << "trailing"; }
     files = {path};
-    Run({harness::ChooseOpen,
-         [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVE); },
+    Run({harness::ChooseOpen, [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVE); },
          [](DibWindow& w) {
              EXPECT_EQ(harness::Title(w), "Pixmend : SAME.BMP");
              EXPECT_EQ(w.saved, 1);
@@ -292,7 +303,8 @@ TEST_F(SaveTest, UncreatableFileStillRenames) {
     const std::string locked = "/sys/kernel/notes";
     int fd = ::open(locked.c_str(), O_WRONLY);
     if (fd >= 0 || !std::filesystem::exists(locked)) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         GTEST_SKIP() << "no file here that cannot be opened for writing";
     }
     files = {Write("IN.BMP", MakeFile(Gray8(3, 3))), locked};

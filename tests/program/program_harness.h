@@ -35,7 +35,8 @@ inline void Put16(Bytes& b, std::size_t at, WORD v) {
     b[at + 1] = static_cast<BYTE>(v >> 8);
 }
 inline void Put32(Bytes& b, std::size_t at, DWORD v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
 }
 inline DWORD Get32(const Bytes& b, std::size_t at) {
     return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) |
@@ -55,7 +56,8 @@ inline Bytes MakeDib(LONG width, LONG height, WORD bits, const std::vector<DWORD
     Put32(b, 8, static_cast<DWORD>(height));
     Put16(b, 12, 1);
     Put16(b, 14, bits);
-    Put32(b, 32, bits <= 8 && colors.size() != (1u << bits) ? static_cast<DWORD>(colors.size()) : 0);
+    Put32(b, 32,
+          bits <= 8 && colors.size() != (1u << bits) ? static_cast<DWORD>(colors.size()) : 0);
     for (std::size_t i = 0; i < colors.size(); ++i) {
         b[40 + 4 * i] = static_cast<BYTE>(colors[i] & 0xFF);
         b[40 + 4 * i + 1] = static_cast<BYTE>((colors[i] >> 8) & 0xFF);
@@ -87,7 +89,8 @@ inline Bytes MakeFile(const Bytes& dib, std::optional<DWORD> bfSize = std::nullo
     f[1] = 'M';
     Put32(f, 2, bfSize ? *bfSize : static_cast<DWORD>(dib.size() + 14));
     Put32(f, 10, 14 + 40);
-    for (std::size_t i = 0; i < dib.size(); ++i) f[14 + i] = dib[i];
+    for (std::size_t i = 0; i < dib.size(); ++i)
+        f[14 + i] = dib[i];
     return f;
 }
 
@@ -98,11 +101,13 @@ inline Bytes ReadAll(const std::string& path) {
 
 // The current image block, copied out.
 inline Bytes BlockOf(const DibWindow& w) {
-    if (w.hDib == nullptr) return {};
+    if (w.hDib == nullptr)
+        return {};
     DWORD n = GlobalSize(w.hDib);
     const auto* p = static_cast<const BYTE*>(GlobalLock(w.hDib));
     Bytes out;
-    if (p != nullptr) out.assign(p, p + n);
+    if (p != nullptr)
+        out.assign(p, p + n);
     GlobalUnlock(w.hDib);
     return out;
 }
@@ -110,7 +115,7 @@ inline Bytes BlockOf(const DibWindow& w) {
 using Step = std::function<void(DibWindow&)>;
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static char arg0[] = "program-test";
         static char* argv[] = {arg0, nullptr};
@@ -121,7 +126,8 @@ protected:
         automation::Reset();
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name) {
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         }
         dir_ = std::filesystem::temp_directory_path() /
                ("pixmend-test-" + std::to_string(::getpid()) + "-" + name);
@@ -136,7 +142,8 @@ protected:
         });
         automation::OnFileDialog(
             [this](const automation::FileDialogCall&) -> std::optional<std::string> {
-                if (files.empty()) return std::nullopt;
+                if (files.empty())
+                    return std::nullopt;
                 std::optional<std::string> f = files.front();
                 files.pop_front();
                 return f;
@@ -168,15 +175,18 @@ protected:
         stepsRun = 0;
         auto finished = std::make_shared<bool>(false);
         automation::SetIdleHook([&, finished]() {
-            if (*finished) return false;
+            if (*finished)
+                return false;
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
-            if (w == nullptr || !IsWindow(w->hwnd)) return true;
+            if (w == nullptr || !IsWindow(w->hwnd))
+                return true;
             if (next < steps.size()) {
                 steps[next++](*w);
                 stepsRun = next;
                 // The loop waits after an idle call; a null message brings
                 // it back for the next step.
-                if (IsWindow(w->hwnd)) PostMessage(w->hwnd, WM_NULL, 0, 0);
+                if (IsWindow(w->hwnd))
+                    PostMessage(w->hwnd, WM_NULL, 0, 0);
                 return true;
             }
             if (!ending) {
@@ -199,14 +209,18 @@ protected:
     std::deque<std::optional<std::string>> files;
     std::size_t stepsRun = 0;
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
 // The main window's title.
-inline std::string Title(const DibWindow& w) { return automation::WindowText(w.hwnd); }
+inline std::string Title(const DibWindow& w) {
+    return automation::WindowText(w.hwnd);
+}
 
 // Opens `path` through the menu: the dialog answer is queued by the caller.
-inline void ChooseOpen(DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_OPEN); }
+inline void ChooseOpen(DibWindow& w) {
+    automation::ChooseMenuCommand(w.hwnd, IDM_OPEN);
+}
 
 }  // namespace harness

@@ -9,9 +9,8 @@ using harness::Bytes;
 constexpr char kQuestion[] = "Do you want to save this bitmap?";
 
 Bytes SmallFile() {
-    return harness::MakeFile(harness::MakeDib(4, 3, 24, {}, [](LONG x, LONG y) {
-        return static_cast<DWORD>(0x102030 * (x + 1) + y);
-    }));
+    return harness::MakeFile(harness::MakeDib(
+        4, 3, 24, {}, [](LONG x, LONG y) { return static_cast<DWORD>(0x102030 * (x + 1) + y); }));
 }
 
 // How the save behind a Yes turns out.
@@ -68,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"cancel", IDCANCEL, SaveOutcome::None, false, false},
                       CloseCase{"no", IDNO, SaveOutcome::None, true, false},
                       CloseCase{"yes_saved", IDYES, SaveOutcome::Written, true, true},
-                      CloseCase{"yes_dialog_cancelled", IDYES, SaveOutcome::DialogCancelled,
-                                false, false},
+                      CloseCase{"yes_dialog_cancelled", IDYES, SaveOutcome::DialogCancelled, false,
+                                false},
                       CloseCase{"yes_write_fails", IDYES, SaveOutcome::WriteFails, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -167,7 +166,8 @@ TEST_P(OpenPrompt, Answers) {
     std::string second = Write("SECOND.BMP", SmallFile());
     // The Save As dialog of the cancelled case takes the second answer.
     files = {first};
-    if (c.outcome == SaveOutcome::DialogCancelled) files.push_back(std::nullopt);
+    if (c.outcome == SaveOutcome::DialogCancelled)
+        files.push_back(std::nullopt);
     files.push_back(second);
     answers = {c.answer};
     std::size_t dialogsBefore = 0;

@@ -79,8 +79,10 @@ TEST_P(ViewPaint, PixelsFrameAndBackground) {
                  }
              }
              // The frame: the column just right of the image and the row just below.
-             for (SHORT y = 0; y <= dh; ++y) EXPECT_EQ(At(px, rw, dw, y), 0u) << y;
-             for (SHORT x = 0; x <= dw; ++x) EXPECT_EQ(At(px, rw, x, dh), 0u) << x;
+             for (SHORT y = 0; y <= dh; ++y)
+                 EXPECT_EQ(At(px, rw, dw, y), 0u) << y;
+             for (SHORT x = 0; x <= dw; ++x)
+                 EXPECT_EQ(At(px, rw, x, dh), 0u) << x;
              // Beyond it, the window background.
              std::uint32_t bg = GetSysColor(COLOR_WINDOW);
              std::uint32_t bgRgb = (GetRValue(bg) << 16) | (GetGValue(bg) << 8) | GetBValue(bg);
@@ -106,10 +108,9 @@ WORD ExpectedCount(SHORT disp, SHORT both) {
 }
 
 class ViewScroll : public harness::ProgramTest {
-protected:
+  protected:
     std::string Big() {
-        return Write("BIG.BMP",
-                     harness::MakeFile(harness::MakeDib(640, 480, 24, {}, BlockColor)));
+        return Write("BIG.BMP", harness::MakeFile(harness::MakeDib(640, 480, 24, {}, BlockColor)));
     }
 };
 
@@ -160,7 +161,8 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
             GetClientRect(w.hwnd, &c);
             SHORT bar = GetSystemMetrics(SM_CXVSCROLL);
             SHORT width = static_cast<SHORT>(c.right + ((c.right - bar) & 1));
-            SHORT height = static_cast<SHORT>(340 + ((c.bottom - GetSystemMetrics(SM_CYHSCROLL)) & 1));
+            SHORT height =
+                static_cast<SHORT>(340 + ((c.bottom - GetSystemMetrics(SM_CYHSCROLL)) & 1));
             automation::ResizeWindow(w.hwnd, width, height);
         },
         harness::ChooseOpen,
@@ -209,9 +211,8 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
         });
     }
     // The vertical axis moves the same way.
-    steps.push_back([](DibWindow& w) {
-        automation::ScrollBarAction(w.view->hwnd, SB_VERT, SB_LINEDOWN);
-    });
+    steps.push_back(
+        [](DibWindow& w) { automation::ScrollBarAction(w.view->hwnd, SB_VERT, SB_LINEDOWN); });
     steps.push_back([](DibWindow& w) {
         EXPECT_EQ(w.view->vPos, 1);
         std::vector<std::uint32_t> px;
