@@ -576,11 +576,19 @@ std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
     return cacheValues_[slot];
 }
 
-void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count) {
-    StreamBytes(dst, reinterpret_cast<const std::uint8_t*>(src), count * 4u);
+void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count,
+                            bool fence) {
+    StreamBytes(dst, reinterpret_cast<const std::uint8_t*>(src), count * 4u, fence);
 }
 
-void DibWriter::StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+void DibWriter::StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+void DibWriter::StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count,
+                            bool fence) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     std::size_t head = (16u - (reinterpret_cast<std::uintptr_t>(dst) & 15u)) & 15u;
@@ -590,7 +598,8 @@ void DibWriter::StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::siz
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), v);
         }
-        _mm_sfence();
+        if (fence)
+            _mm_sfence();
     }
 #endif
     if (i < count)
@@ -609,10 +618,17 @@ template <typename Read>
 void DibWriter::WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) const {
     std::size_t n = static_cast<std::size_t>(count);
     switch (mode_) {
-        case Mode::Wide:
-            for (std::size_t i = 0; i < n; ++i)
+        case Mode::Wide: {
+            std::size_t i = 0;
+            for (; i + 2u <= n; i += 2u) {
+                std::uint64_t v = (0xFF000000u | read(i)) |
+                                  (std::uint64_t{0xFF000000u | read(i + 1u)} << 32);
+                std::memcpy(dst + i * 4u, &v, 8);
+            }
+            if (i < n)
                 PutWord(dst, i, 0xFF000000u | read(i));
             return;
+        }
         case Mode::Wide16:
             for (std::size_t i = 0; i < n; ++i)
                 PutWord(dst, i, Reduce16(read(i)));
@@ -630,10 +646,18 @@ void DibWriter::WriteIndexed(Read read, std::int32_t count, std::uint8_t* dst) c
     if (mode_ == Mode::Byte) {
         for (std::size_t i = 0; i < n; ++i)
             dst[i] = static_cast<std::uint8_t>(lut_[read(i)]);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            PutWord(dst, i, lut_[read(i)]);
+        return;
     }
+    // Two words per store: the stores, not the table reads, bound the loop.
+    std::size_t i = 0;
+    for (; i + 4u <= n; i += 4u) {
+        std::uint64_t lo = lut_[read(i)] | (std::uint64_t{lut_[read(i + 1u)]} << 32);
+        std::uint64_t hi = lut_[read(i + 2u)] | (std::uint64_t{lut_[read(i + 3u)]} << 32);
+        std::memcpy(dst + i * 4u, &lo, 8);
+        std::memcpy(dst + i * 4u + 8u, &hi, 8);
+    }
+    for (; i < n; ++i)
+        PutWord(dst, i, lut_[read(i)]);
 }
 
 void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
@@ -691,6 +715,19 @@ void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const st
         case DibSource::Layout::Bgr24: {
             const std::size_t wide =
                 static_cast<std::size_t>(available) - 1u;  // 4-byte loads below
+            if (mode_ == Mode::Wide && count > 0 && col(0) < wide &&
+                col(static_cast<std::size_t>(count - 1)) < wide) {
+                // Columns run one way, so every one lies below the ends; the
+                // fourth byte loaded is overwritten by the 0xFF on top.
+                WriteDirect(
+                    [&](std::size_t i) {
+                        std::uint32_t v;
+                        std::memcpy(&v, row + col(i) * 3u, 4);
+                        return v;
+                    },
+                    count, dst);
+                return;
+            }
             WriteDirect(
                 [&](std::size_t i) {
                     std::size_t c = col(i);

@@ -155,12 +155,17 @@ class DibWriter {
               std::uint8_t* dst) const;
     // Source pixels cols[0 .. count - 1] of a row whose first `available`
     // pixels are there (every column below that) into count target pixels.
+    // The columns run one way (ascending or descending).
     void Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
                 std::int32_t count, std::uint8_t* dst) const;
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
-    static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count);
-    static void StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count);
+    // Unfenced copies are ordered by a later fenced one or by StreamFence.
+    static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count,
+                            bool fence = true);
+    static void StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count,
+                            bool fence = true);
+    static void StreamFence();
     // The stored value of a 0x00RRGGBB colour, and storing it at pixel i.
     std::uint32_t Encode(std::uint32_t rgb) const;
     void Store(std::uint8_t* dst, std::size_t i, std::uint32_t stored) const;

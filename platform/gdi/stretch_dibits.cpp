@@ -146,8 +146,7 @@ class Stretch {
   private:
     // Wide targets convert each needed source column once into words_ and
     // then copy words: for whole-number zoom, and for direct layouts whose
-    // column span is not much wider than the destination (mirrored,
-    // fractional scales, moderate shrinking).
+    // column span is no wider than the destination (mirrored, enlarging).
     bool PrepareWords(std::size_t n) {
         std::int32_t lo = -1, hi = -1;
         for (std::int32_t c : cols_) {
@@ -164,8 +163,10 @@ class Stretch {
         if (!x_.mirrored && x_.extent % x_.sourceExtent == 0 &&
             x_.extent / x_.sourceExtent <= 0xFFFF) {
             zoom_ = static_cast<std::uint32_t>(x_.extent / x_.sourceExtent);
-        } else if (source_.Indexed() || span > 4u * n + 16u) {
-            return true;  // gathered straight from the source row
+        } else if (source_.Indexed() || span > n + 16u) {
+            // Gathered straight from the source row: converting each source
+            // pixel once costs more than it saves when pixels are dropped.
+            return true;
         }
         try {
             words_.resize(span);
@@ -214,6 +215,28 @@ class Stretch {
             PutWord(out, t, words[static_cast<std::size_t>(cols[t] - lo)]);
     }
 
+    void StreamRow(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
+                   std::int32_t b, std::int32_t ty) {
+        auto* cached = reinterpret_cast<std::uint8_t*>(row_.data());
+        std::int32_t c = a;
+        while (c < b) {
+            // Chunks end where the target row reaches a 64-byte line.
+            std::int32_t e = c + kChunkPixels;
+            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(e, ty));
+            if (end % 4u == 0)
+                e -= static_cast<std::int32_t>((end % 64u) / 4u);
+            if (e > b)
+                e = b;
+            const std::size_t at = static_cast<std::size_t>(c - a) * 4u;
+            Prefetch(next, c, e);
+            BuildRow(row, c, e, cached + at);
+            DibWriter::StreamBytes(TargetAt(c, ty), cached + at,
+                                   static_cast<std::size_t>(e - c) * 4u, false);
+            c = e;
+        }
+        DibWriter::StreamFence();
+    }
+
     std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
         return target_.Row(ty) + static_cast<std::size_t>(tx) * pixelBytes_;
     }
@@ -241,27 +264,36 @@ class Stretch {
         return y_.first + y_.sourceExtent - 1 - (j * y_.sourceExtent) / y_.extent;
     }
 
-    // Asks for the source bytes of the next row drawn while this one is
-    // converted: rows lie a stride apart, too far for the hardware to guess.
-    void Prefetch(std::int64_t next, std::int64_t current, std::int32_t a, std::int32_t b) const {
-        if (next < 0 || next == current || a >= b)
-            return;
-        DibSource::Row row = source_.RowAt(next);
-        if (!row.data)
+    // The source row drawn after target row ty, if another one is.
+    std::int64_t NextSourceRow(std::int32_t ty, std::int32_t bottom, std::int64_t current) const {
+        for (std::int32_t t = ty + 1; t < bottom; ++t) {
+            std::int64_t r = SourceRowOf(t);
+            if (r != current)
+                return r;
+        }
+        return -1;
+    }
+
+    // Asks for the source bytes of target columns [a, b) of the next row
+    // drawn while this one is converted: rows lie a stride apart, too far for
+    // the hardware to guess. Asked a chunk at a time, the requests do not
+    // outrun the machine's queue of misses.
+    void Prefetch(const DibSource::Row& next, std::int32_t a, std::int32_t b) const {
+        if (!next.data || a >= b)
             return;
         std::int32_t c0 = cols_[static_cast<std::size_t>(a - area_.left)];
         std::int32_t c1 = cols_[static_cast<std::size_t>(b - 1 - area_.left)];
         if (c0 > c1)
             std::swap(c0, c1);
-        if (c1 >= row.available)
-            c1 = row.available - 1;
+        if (c1 >= next.available)
+            c1 = next.available - 1;
         if (c0 < 0 || c0 > c1)
             return;
         const std::uint64_t bits = source_.RowBits();
         std::uint64_t first = static_cast<std::uint64_t>(c0) * bits / 8u;
         std::uint64_t last = static_cast<std::uint64_t>(c1) * bits / 8u;
         for (std::uint64_t at = first; at <= last; at += 64u)
-            __builtin_prefetch(row.data + at);
+            __builtin_prefetch(next.data + at);
     }
 
     void DrawSampled(const RECT& part) {
@@ -285,7 +317,9 @@ class Stretch {
                 continue;
             }
             DibSource::Row row = source_.RowAt(fromBottom);
-            Prefetch(ty + 1 < part.bottom ? SourceRowOf(ty + 1) : -1, fromBottom, fullA, fullB);
+            const std::int64_t following = NextSourceRow(ty, part.bottom, fromBottom);
+            const DibSource::Row next =
+                following >= 0 ? source_.RowAt(following) : DibSource::Row{};
             previous = fromBottom;
             prevY = ty;
             prevA = prevB = 0;
@@ -294,18 +328,19 @@ class Stretch {
             std::int32_t a = fullA, b = fullB;
             if (row.available < source_.Width())
                 Valid(part.left, part.right, row.available, &a, &b);
-            if (a >= b)
+            if (a >= b) {
+                Prefetch(next, fullA, fullB);
                 continue;
-            // Long wide rows are built in a cached row and streamed out.
+            }
+            // Long wide rows are built in a cached row and streamed out a
+            // few lines at a time, so that converting overlaps the writes.
             const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
-            std::uint8_t* out =
-                stream ? reinterpret_cast<std::uint8_t*>(row_.data()) : TargetAt(a, ty);
-            BuildRow(row, a, b, out);
             if (stream) {
-                DibWriter::StreamWords(TargetAt(a, ty), row_.data(),
-                                       static_cast<std::size_t>(b - a));
+                StreamRow(row, next, a, b, ty);
                 streamed = true;
             } else {
+                Prefetch(next, fullA, fullB);
+                BuildRow(row, a, b, TargetAt(a, ty));
                 streamed = false;
             }
             prevA = a;
@@ -400,6 +435,7 @@ class Stretch {
     std::vector<std::uint32_t> row_;  // one converted row of wide storage
     mutable std::vector<std::uint32_t> words_;  // converted source columns of one row
     static constexpr std::int32_t kStreamPixels = 256;
+    static constexpr std::int32_t kChunkPixels = 128;
 };
 
 }  // namespace
