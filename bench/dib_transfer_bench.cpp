@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -60,7 +61,28 @@ void BM_SetDIBits24(benchmark::State& s) {
 void BM_GetDIBits24(benchmark::State& s) {
     Transfer(s, Calls::Get);
 }
+// The physical limit: copying the bytes both calls read and write, the DIB
+// rows (36 MB) and the bitmap (48 MB), once each.
+void BM_MemcpySetGet(benchmark::State& state) {
+    const std::size_t dib = std::size_t{(kW * 24u + 31u) & ~31u} / 8u * kH;
+    const std::size_t wide = std::size_t{kW} * kH * 4u;
+    std::unique_ptr<std::uint8_t[]> a(new std::uint8_t[dib]), b(new std::uint8_t[dib]);
+    std::unique_ptr<std::uint8_t[]> c(new std::uint8_t[wide]), d(new std::uint8_t[wide]);
+    std::memset(a.get(), 1, dib);
+    std::memset(b.get(), 2, dib);
+    std::memset(c.get(), 3, wide);
+    std::memset(d.get(), 4, wide);
+    for (auto _ : state) {
+        std::memcpy(b.get(), a.get(), dib);
+        std::memcpy(d.get(), c.get(), wide);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels_per_s"] = benchmark::Counter(
+        static_cast<double>(kW) * kH, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_SetGetDIBits24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySetGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDIBits24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDIBits24)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@ using namespace gdi;
 namespace {
 
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+constexpr std::int32_t kChunkPixels = 256;
 
 std::uint64_t Min(std::uint64_t a, std::uint64_t b) {
     return a < b ? a : b;
@@ -96,13 +97,30 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
         std::int32_t n = row.available < width ? row.available : width;
         std::uint8_t* dst = bitmap->Row(static_cast<int>(bitmap->height - 1 - r));
         if (cached) {
-            writer.Span(row.data, 0, n, reinterpret_cast<std::uint8_t*>(cached.get()));
-            DibWriter::StreamWords(dst, cached.get(), static_cast<std::size_t>(n));
+            // A few lines at a time, so that converting overlaps the writes;
+            // chunks end where the bitmap row reaches a 64-byte line.
+            auto* buffer = reinterpret_cast<std::uint8_t*>(cached.get());
+            std::int32_t x = 0;
+            while (x < n) {
+                std::int32_t e = x + kChunkPixels;
+                const auto end = reinterpret_cast<std::uintptr_t>(dst) + std::uintptr_t(e) * 4u;
+                if (end % 4u == 0)
+                    e -= static_cast<std::int32_t>((end % 64u) / 4u);
+                if (e > n)
+                    e = n;
+                const std::size_t at = static_cast<std::size_t>(x) * 4u;
+                writer.Span(row.data, x, e - x, buffer + at);
+                DibWriter::StreamBytes(dst + at, buffer + at, static_cast<std::size_t>(e - x) * 4u,
+                                       false);
+                x = e;
+            }
         } else {
             writer.Span(row.data, 0, n, dst);
         }
         ++converted;
     }
+    if (cached)
+        DibWriter::StreamFence();
     return converted;
 }
 
@@ -233,6 +251,31 @@ class RowPacker {
     std::unique_ptr<std::uint32_t[]> cacheValues_;
 };
 
+// One row of `count` wide pixels as `rowBytes` bytes of 24-bit DIB row
+// (pixels, then zero padding), packed into `cached` a chunk at a time and
+// streamed to dst in pieces that end on 64-byte lines; unfenced.
+void StreamPacked24(const std::uint8_t* src, std::size_t count, std::uint8_t* cached,
+                    std::uint8_t* dst, std::size_t rowBytes) {
+    const std::size_t used = count * 3u;
+    std::memset(cached + used, 0, rowBytes - used);
+    std::size_t sent = 0;
+    for (std::size_t x = 0; x < count;) {
+        const std::size_t chunk = static_cast<std::size_t>(kChunkPixels);
+        const std::size_t e = count - x < chunk ? count : x + chunk;
+        PackBgr24(src + x * 4u, e - x, cached + x * 3u);
+        std::size_t ready = e == count ? rowBytes : e * 3u;
+        if (e != count) {
+            const auto end = reinterpret_cast<std::uintptr_t>(dst) + ready;
+            ready -= end % 64u;
+        }
+        if (ready > sent) {
+            DibWriter::StreamBytes(dst + sent, cached + sent, ready - sent, false);
+            sent = ready;
+        }
+        x = e;
+    }
+}
+
 bool ContextOk(HDC dc) {
     return !dc || LookupDC(dc);
 }
@@ -313,6 +356,7 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     std::unique_ptr<std::uint8_t[]> partial;
     auto* out = static_cast<std::uint8_t*>(bits);
     int written = 0;
+    bool fence = false;
     // From the top row of the bitmap down: its memory in ascending order.
     for (std::int64_t r = end - 1; r >= first; --r) {
         std::uint64_t stored = static_cast<std::uint64_t>(topDown ? height - 1 - r : r);
@@ -325,6 +369,13 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
         // row first; long ones are streamed out.
         if (bytes == stride && stride < 1024u) {
             packer.Pack(src, count, out + offset, bytes);
+        } else if (bytes == stride && bitCount == 24 && IsWide(source->format)) {
+            if (!partial)
+                partial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride)]);
+            if (!partial)
+                continue;
+            StreamPacked24(src, count, partial.get(), out + offset, bytes);
+            fence = true;
         } else {
             if (!partial)
                 partial.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride)]);
@@ -335,6 +386,8 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
         }
         ++written;
     }
+    if (fence)
+        DibWriter::StreamFence();
     return static_cast<SHORT>(written > 0x7FFF ? 0x7FFF : written);
 }
 
