@@ -63,6 +63,8 @@ ClientArea::ClientArea(QWidget* parent, HWND window) : QWidget(parent), window_(
 
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // The backing store is opaque: copy it straight, without blending.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     const user::Window* w = user::Lookup(window_);
     const QRect all = event->rect();
     if (!w || !w->surface) {

@@ -71,6 +71,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(window);
             return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;  // a window that does not object lets the session end
         case WM_ERASEBKGND:
             if (!w->background || !w->eraseDC)
                 return 0;

@@ -29,7 +29,8 @@ class RuntimeEnvironment : public ::testing::Environment {
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
 
-// Answers to WM_QUERYENDSESSION per window, and the WM_ENDSESSION each got.
+// Answers to WM_QUERYENDSESSION per window (default handling for the others),
+// and the WM_ENDSESSION each got.
 std::map<HWND, LRESULT> g_queryAnswer;
 std::map<HWND, int> g_endSession;  // -1: none, else wParam
 
@@ -37,7 +38,8 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
         case WM_QUERYENDSESSION: {
             auto it = g_queryAnswer.find(window);
-            return it == g_queryAnswer.end() ? 1 : it->second;
+            return it == g_queryAnswer.end() ? DefWindowProc(window, message, wParam, lParam)
+                                             : it->second;
         }
         case WM_ENDSESSION:
             g_endSession[window] = wParam;
