@@ -99,7 +99,7 @@ TEST_F(MenuTest, AboutBox) {
 
 // The window system's resizing by automation does not apply the minimum
 // track size yet (a user's resizing of the real widget does).
-TEST_F(MenuTest, DISABLED_MinimumSize) {
+TEST_F(MenuTest, MinimumSize) {
     Run({[](DibWindow& w) { automation::ResizeWindow(w.hwnd, 20, 20); },
          [](DibWindow& w) {
              RECT r{};
