@@ -150,8 +150,8 @@ void ClickCloseBox(HWND frame) {
 
 bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>& out) {
     out.clear();
-    const user::Window* w = user::Lookup(window);
-    if (!w || !w->surface)
+    user::Window* w = user::Lookup(window);
+    if (!w || !user::EnsureSurface(*w))
         return false;
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;

@@ -207,7 +207,7 @@ void ClickControl(HWND control) {
 
 void DrawOwnerItem(HWND control, UINT action, HDC dc) {
     Window* w = Lookup(control);
-    if (!w || !w->surface || !Lookup(w->parent))
+    if (!w || !EnsureSurface(*w) || !Lookup(w->parent))
         return;
     const bool own = dc == nullptr;
     if (own)

@@ -269,7 +269,7 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     Relayout(*w);
     if (w->kind == Kind::Normal || w->kind == Kind::Dialog ||
         (w->kind == Kind::Button && w->buttonKind == ButtonKind::OwnerDraw)) {
-        w->surface = gdi::CreateSurface(std::max(w->clientWidth, 1), std::max(w->clientHeight, 1));
+        w->paintable = true;
     }
 
     ApplyMinMax(*w);

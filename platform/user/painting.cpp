@@ -74,9 +74,32 @@ void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
         out.push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
 
+// The parts of `region` that no visible child window covers.
+std::vector<RECT> OutsideChildren(const Window& w, std::vector<RECT> region) {
+    for (HWND child : w.children) {
+        const Window* c = Lookup(child);
+        if (!c || !c->visible)
+            continue;
+        const RECT cover{static_cast<SHORT>(c->x), static_cast<SHORT>(c->y),
+                         static_cast<SHORT>(c->x + c->width), static_cast<SHORT>(c->y + c->height)};
+        std::vector<RECT> rest;
+        for (const RECT& r : region)
+            Subtract(r, cover, rest);
+        region.swap(rest);
+    }
+    return region;
+}
+
+// A context that draws nothing, for a paint whose region is all covered.
+HDC NothingDC() {
+    static gdi::Surface* nothing = gdi::CreateSurface(1, 1);
+    const RECT none{0, 0, 0, 0};
+    return gdi::CreateSurfaceDC(nothing, POINT{0, 0}, &none, 1);
+}
+
 HDC WindowDC(HWND window) {
     Window* w = Lookup(window);
-    if (!w || !w->surface)
+    if (!w || !EnsureSurface(*w))
         return nullptr;
     return gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
 }
@@ -94,8 +117,14 @@ void InstallWindowDCProvider() {
     gdi::SetWindowDCProvider(&WindowDC, &ReleaseWindowDC);
 }
 
+gdi::Surface* EnsureSurface(Window& w) {
+    if (!w.surface && w.paintable)
+        w.surface = gdi::CreateSurface(std::max(w.clientWidth, 1), std::max(w.clientHeight, 1));
+    return w.surface;
+}
+
 void AddInvalid(Window& w, const RECT& r, bool erase) {
-    if (!w.surface)
+    if (!w.paintable)
         return;
     const RECT c = Intersect(r, ClientRect(w));
     if (Empty(c))
@@ -148,20 +177,24 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     if (!ps)
         return nullptr;
     *ps = PAINTSTRUCT{};
-    if (!w || !w->surface)
+    if (!w || !w->paintable)
         return nullptr;
     std::vector<RECT> region;
     region.swap(w->invalid);
+    try {
+        region = user::OutsideChildren(*w, std::move(region));
+    } catch (const std::bad_alloc&) {
+    }
     const bool erase = w->erase;
     w->erase = false;
     RECT bound{0, 0, 0, 0};
     for (std::size_t i = 0; i < region.size(); ++i) {
         bound = i == 0 ? region[i] : user::Bound(bound, region[i]);
     }
-    const RECT none{0, 0, 0, 0};
-    HDC dc = region.empty() ? gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, &none, 1)
-                            : gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, region.data(),
-                                                   static_cast<int>(region.size()));
+    HDC dc = region.empty() || !user::EnsureSurface(*w)
+                 ? user::NothingDC()
+                 : gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, region.data(),
+                                        static_cast<int>(region.size()));
     ps->hdc = dc;
     ps->rcPaint = bound;
     ps->fErase = FALSE;
@@ -195,7 +228,7 @@ BOOL UpdateWindow(HWND window) {
 
 void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const RECT* clip) {
     user::Window* w = user::Lookup(window);
-    if (!w || !w->surface)
+    if (!w || !w->paintable)
         return;
     RECT area = user::ClientRect(*w);
     if (scroll)
@@ -204,6 +237,12 @@ void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const REC
         area = user::Intersect(area, *clip);
     if (user::Empty(area) || (dx == 0 && dy == 0))
         return;
+    if (!w->surface) {
+        // Nothing drawn yet, so nothing to move.
+        user::AddInvalid(*w, area, true);
+        qtbackend::Wake();
+        return;
+    }
     gdi::ScrollSurface(w->surface, area, dx, dy);
     // The pending invalid region moves with the pixels.
     std::vector<RECT> moved;

@@ -60,6 +60,9 @@ struct Window {
     bool sizeSent = false;
     bool minMaxStale = false;  // resized by the user since WM_GETMINMAXINFO
 
+    // The backing store, made when something is first drawn (EnsureSurface):
+    // a parent whose client area its children cover never needs one.
+    bool paintable = false;
     gdi::Surface* surface = nullptr;
     std::vector<RECT> invalid;  // client coordinates, disjoint after merging
     bool erase = false;
@@ -145,6 +148,9 @@ void ResetMenus();
 
 // Painting
 void AddInvalid(Window& w, const RECT& r, bool erase);
+// The window's backing store, made now if it has none yet; null for windows
+// that draw nothing of their own or when the memory cannot be had.
+gdi::Surface* EnsureSurface(Window& w);
 void DropSurface(Window& w);
 
 // The queue

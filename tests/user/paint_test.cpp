@@ -83,6 +83,40 @@ TEST_F(PaintTest, InvalidRectanglesMergeIntoTheUpdateRectangle) {
     EXPECT_EQ(NextPaint().count, 0);
 }
 
+TEST_F(PaintTest, ChildrenAreClippedOutOfTheParentsPaint) {
+    RECT client{};
+    GetClientRect(frame_, &client);
+    RECT painted{1, 1, 1, 1};
+    int paints = 0;
+    auto paintFrame = [&] {
+        Handler() = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+            if (h != frame_ || m != WM_PAINT)
+                return false;
+            PAINTSTRUCT ps;
+            BeginPaint(h, &ps);
+            painted = ps.rcPaint;
+            ++paints;
+            EndPaint(h, &ps);
+            return true;
+        };
+        InvalidateRect(frame_, nullptr, TRUE);
+        Drain();
+        Handler() = nullptr;
+    };
+    // A child over the left part leaves the rest of the client to paint.
+    MoveWindow(child_, 0, 0, client.right / 2, client.bottom, TRUE);
+    paintFrame();
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(Same(painted, RECT{static_cast<SHORT>(client.right / 2), 0, client.right,
+                                   client.bottom}));
+    // A child over the whole client leaves nothing.
+    MoveWindow(child_, -1, -1, static_cast<SHORT>(client.right + 2),
+               static_cast<SHORT>(client.bottom + 2), TRUE);
+    paintFrame();
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(IsRectEmpty(&painted));
+}
+
 TEST_F(PaintTest, EraseUsesTheClassBrushOnlyInsideTheUpdateRegion) {
     HDC dc = GetDC(child_);
     ASSERT_NE(dc, nullptr);
