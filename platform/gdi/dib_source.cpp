@@ -484,8 +484,7 @@ __attribute__((target("ssse3"))) void ExpandSsse3(const std::uint8_t* src, std::
 
 __attribute__((target("ssse3"))) void PackSsse3(const std::uint8_t* src, std::size_t count,
                                                 std::uint8_t* dst) {
-    const __m128i gather =
-        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i gather = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     std::size_t i = 0;
     for (; i + 16u <= count; i += 16u) {
         const auto* p = reinterpret_cast<const __m128i*>(src + i * 4u);
@@ -621,8 +620,8 @@ void DibWriter::WriteDirect(Read read, std::int32_t count, std::uint8_t* dst) co
         case Mode::Wide: {
             std::size_t i = 0;
             for (; i + 2u <= n; i += 2u) {
-                std::uint64_t v = (0xFF000000u | read(i)) |
-                                  (std::uint64_t{0xFF000000u | read(i + 1u)} << 32);
+                std::uint64_t v =
+                    (0xFF000000u | read(i)) | (std::uint64_t{0xFF000000u | read(i + 1u)} << 32);
                 std::memcpy(dst + i * 4u, &v, 8);
             }
             if (i < n)

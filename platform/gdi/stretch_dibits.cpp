@@ -427,12 +427,12 @@ class Stretch {
     bool unit_ = false;
     bool combine_ = false;
     bool andMode_ = false;
-    std::uint32_t zoom_ = 0;  // whole-number zoom along x, else 0
+    std::uint32_t zoom_ = 0;          // whole-number zoom along x, else 0
     std::vector<std::int32_t> cols_;  // source column per target column of the area, or -1
     std::vector<std::uint32_t> acc_;
     std::vector<std::uint8_t> has_;
     std::vector<std::uint32_t> rgb_;
-    std::vector<std::uint32_t> row_;  // one converted row of wide storage
+    std::vector<std::uint32_t> row_;            // one converted row of wide storage
     mutable std::vector<std::uint32_t> words_;  // converted source columns of one row
     static constexpr std::int32_t kStreamPixels = 256;
     static constexpr std::int32_t kChunkPixels = 128;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -389,6 +390,65 @@ TEST(DibTransferTest, CreateDIBitmapRefusals) {
     EXPECT_EQ(SetDIBits(dc, gone, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 0);
     EXPECT_EQ(GetDIBits(dc, gone, 0, 2, dib.Bits(), dib.Info(), DIB_RGB_COLORS), 0);
     DeleteDC(dc);
+}
+
+// Long rows take the chunked, streamed paths; widths around the chunk and
+// shuffle-group sizes, and odd ones that leave bitmap rows unaligned.
+TEST(DibTransferTest, LongRowsRoundTripExactly) {
+    std::mt19937 rng(77);
+    const std::int32_t widths[] = {255, 256, 257, 341, 342, 343, 529, 1001, 1027};
+    const int formats[] = {24, 32};
+    for (int bits : formats) {
+        for (std::int32_t w : widths) {
+            constexpr std::int32_t h = 3;
+            Dib src(w, h, 24, 0);
+            std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * h);
+            for (std::uint32_t r = 0; r < h; ++r) {
+                for (std::int32_t x = 0; x < w; ++x) {
+                    std::uint32_t v = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
+                    rgb[r * static_cast<std::uint32_t>(w) + static_cast<std::uint32_t>(x)] = v;
+                    PutBgr(src.Row(r) + x * 3, v);
+                }
+            }
+            HBITMAP bitmap =
+                CreateBitmap(static_cast<SHORT>(w), h, 1, static_cast<UINT>(bits), nullptr);
+            ASSERT_EQ(SetDIBits(nullptr, bitmap, 0, h, src.Bits(), src.Info(), DIB_RGB_COLORS), h);
+            // Stored words carry 0xFF on top.
+            gdi::PixelBuffer* b = gdi::LookupBitmap(bitmap);
+            ASSERT_NE(b, nullptr);
+            std::int32_t wrong = 0;
+            for (std::uint32_t r = 0; r < h; ++r) {
+                const std::uint8_t* row = b->Row(static_cast<int>(h - 1 - r));
+                for (std::int32_t x = 0; x < w; ++x) {
+                    std::uint32_t want =
+                        0xFF000000u |
+                        rgb[r * static_cast<std::uint32_t>(w) + static_cast<std::uint32_t>(x)];
+                    wrong += Get32(row + x * 4) != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << bits << " bits, width " << w;
+            // Back to 24 bits: the same rows, padding zeroed, nothing past them.
+            Dib out(w, h, 24, 0, 8);
+            std::memset(out.Bits(), 0xEE, out.rowBytes() * h + 8);
+            ASSERT_EQ(GetDIBits(nullptr, bitmap, 0, h, out.Bits(), out.Info(), DIB_RGB_COLORS), h);
+            EXPECT_EQ(Bytes(out.Bits(), out.Bits() + out.rowBytes() * h),
+                      Bytes(src.Bits(), src.Bits() + src.rowBytes() * h))
+                << bits << " bits, width " << w;
+            EXPECT_EQ(Bytes(out.End() - 8, out.End()), Bytes(8, 0xEE)) << w;
+            // A block that ends inside the second row.
+            const std::uint32_t cut = out.rowBytes() + out.rowBytes() / 2u + 1u;
+            HGLOBAL part = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + cut);
+            auto* p = static_cast<std::uint8_t*>(GlobalLock(part));
+            std::memcpy(p, src.Info(), 40);
+            EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, h, p + 40, reinterpret_cast<BITMAPINFO*>(p),
+                                DIB_RGB_COLORS),
+                      2);
+            EXPECT_EQ(Bytes(p + 40, p + 40 + cut), Bytes(src.Bits(), src.Bits() + cut)) << w;
+            GlobalUnlock(part);
+            GlobalFree(part);
+            DeleteObject(bitmap);
+        }
+    }
 }
 
 }  // namespace

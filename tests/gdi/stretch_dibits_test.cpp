@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,14 +24,16 @@ constexpr std::uint32_t kKeep = 0x5A5A5A;  // what the target holds before drawi
 class Dib {
   public:
     Dib(std::int32_t width, std::int32_t height, std::uint32_t bits, std::uint32_t colours = 0,
-        std::uint32_t cutRows = 0)
+        std::uint32_t cutRows = 0, std::uint32_t cutBytes = 0)
         : width_(width),
           height_(height),
           bits_(bits),
           rowBytes_(((static_cast<std::uint32_t>(width) * bits + 31u) & ~31u) / 8u) {
         bitsAt_ = 40 + 4 * colours;
-        size_ = bitsAt_ +
-                rowBytes_ * static_cast<std::uint32_t>(height - static_cast<std::int32_t>(cutRows));
+        size_ =
+            bitsAt_ +
+            rowBytes_ * static_cast<std::uint32_t>(height - static_cast<std::int32_t>(cutRows)) -
+            cutBytes;
         handle_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_);
         data_ = static_cast<std::uint8_t*>(GlobalLock(handle_));
         Put(0, 40);
@@ -47,7 +51,7 @@ class Dib {
     // Pixel (x, y), y counted from the top of the picture.
     void Set(std::int32_t x, std::int32_t y, std::uint32_t value) {
         std::uint32_t offset = bitsAt_ + static_cast<std::uint32_t>(height_ - 1 - y) * rowBytes_;
-        if (offset >= size_)
+        if (offset + static_cast<std::uint32_t>(x + 1) * (bits_ / 8u) > size_)
             return;
         std::uint8_t* p = data_ + offset;
         if (bits_ == 8) {
@@ -61,6 +65,14 @@ class Dib {
     }
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(data_); }
     const void* Bits() const { return data_ + bitsAt_; }
+    // Pixels of row y (from the top) that lie whole inside the block.
+    std::int32_t Available(std::int32_t y) const {
+        std::uint32_t offset = bitsAt_ + static_cast<std::uint32_t>(height_ - 1 - y) * rowBytes_;
+        if (offset >= size_)
+            return 0;
+        std::uint32_t bytes = std::min(size_ - offset, rowBytes_);
+        return std::min(width_, static_cast<std::int32_t>(bytes / (bits_ / 8u)));
+    }
 
   private:
     std::int32_t width_, height_;
@@ -284,7 +296,7 @@ TEST(StretchDIBitsTest, PaletteTargetsTakeTheNearestIndex) {
 // index's sample are ANDed or ORed. Pixels outside the picture keep the
 // target.
 Pixels Model(const Pixels& picture, int pw, int ph, int tw, int th, int x, int y, int w, int h,
-             int xs, int ys, int ws, int hs, SHORT mode) {
+             int xs, int ys, int ws, int hs, SHORT mode, const Dib* present = nullptr) {
     Pixels out(static_cast<std::size_t>(tw) * th, kKeep);
     int aw = w < 0 ? -w : w, ah = h < 0 ? -h : h;
     bool combine = (aw < ws || ah < hs) && (mode == BLACKONWHITE || mode == WHITEONBLACK);
@@ -312,6 +324,8 @@ Pixels Model(const Pixels& picture, int pw, int ph, int tw, int th, int x, int y
                 for (std::int64_t c = c0; c < c1; ++c) {
                     std::int64_t sx = xs + c;
                     if (sx < 0 || sx >= pw || sy < 0 || sy >= ph)
+                        continue;
+                    if (present && sx >= present->Available(static_cast<std::int32_t>(sy)))
                         continue;
                     std::uint32_t p = picture[static_cast<std::size_t>(sy) * pw + sx];
                     v = !combine ? p : mode == BLACKONWHITE ? (v & p) : (v | p);
@@ -388,6 +402,113 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         ASSERT_EQ(t.All(), expected) << "round " << round << ": " << bits << " bits, picture " << pw
                                      << "x" << ph << ", dst " << x << "," << y << " " << w << "x"
                                      << h << ", src " << xs << "," << ys << " " << ws << "x" << hs;
+    }
+}
+
+// Rows long enough to be streamed in chunks, through every whole-number
+// zoom (with a first column inside a group), mirrored, fractional and
+// shrinking scales, clipped by the context, partly outside the picture and
+// the target, and from blocks that end inside a row; wide targets keep 0xFF
+// on top of every word drawn.
+TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
+    std::mt19937 rng(31337);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 160; ++round) {
+        const std::uint32_t bits = round % 2 ? 8u : 24u;
+        const int pw = pick(120, 700), ph = pick(1, 6);
+        const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(pw) * bits + 31u) & ~31u) / 8u;
+        const std::uint32_t cut =
+            pick(0, 3) == 0 ? static_cast<std::uint32_t>(pick(1, static_cast<int>(rowBytes))) : 0u;
+        Dib dib(pw, ph, bits, bits == 8 ? 256 : 0, 0, cut);
+        Pixels picture(static_cast<std::size_t>(pw) * ph);
+        std::uint32_t table[256];
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            table[i] = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
+            if (bits == 8)
+                dib.SetColour(i, table[i]);
+        }
+        for (int yy = 0; yy < ph; ++yy) {
+            for (int xx = 0; xx < pw; ++xx) {
+                std::uint32_t v = static_cast<std::uint32_t>(rng());
+                std::uint32_t value = bits == 8 ? (v & 0xFFu) : (v & 0xFFFFFFu);
+                dib.Set(xx, yy, value);
+                picture[static_cast<std::size_t>(yy) * pw + xx] = bits == 8 ? table[value] : value;
+            }
+        }
+        int xs = pick(-8, 20), ys = pick(-1, 1);
+        int ws = pick(1, pw + 8 - xs), hs = pick(1, ph + 1);
+        int w, h;
+        switch (round / 2 % 8) {
+            case 0:
+                w = ws;
+                h = hs;
+                break;
+            case 1:
+            case 2:
+            case 3:
+                // 2x, 3x, 4x
+                w = ws * (round / 2 % 8 + 1);
+                h = hs * (round / 2 % 8 + 1);
+                break;
+            case 4:
+                w = ws * 3 / 2 + 1;  // enlarging by a fraction
+                h = hs * 2;
+                break;
+            case 5:
+                w = (ws + 1) / 2;  // half
+                h = hs;
+                break;
+            case 6:
+                w = ws * 1440 / 4000 + 1;  // the fit scale
+                h = hs;
+                break;
+            default:
+                w = pick(1, 900);
+                h = pick(1, 12);
+                break;
+        }
+        const bool flip = pick(0, 2) == 0;
+        if (flip)
+            w = -w;
+        if (pick(0, 4) == 0)
+            h = -h;
+        const int tw = pick(260, 900), th = pick(1, 10);
+        int x = flip ? pick(0, tw + 40) : pick(-40, 20), y = pick(-2, 2);
+        const SHORT modes[] = {COLORONCOLOR, COLORONCOLOR, BLACKONWHITE, WHITEONBLACK};
+        const SHORT mode = modes[pick(0, 3)];
+        const int targetBits = pick(0, 1) ? 32 : 24;
+        Target t(tw, th, targetBits);
+        SetStretchBltMode(t.dc(), mode);
+        RECT clip{0, 0, static_cast<SHORT>(tw), static_cast<SHORT>(th)};
+        if (pick(0, 2) == 0) {
+            clip.left = static_cast<SHORT>(pick(0, tw - 1));
+            clip.right = static_cast<SHORT>(pick(clip.left + 1, tw));
+            clip.top = static_cast<SHORT>(pick(0, th - 1));
+            clip.bottom = static_cast<SHORT>(pick(clip.top + 1, th));
+            gdi::LookupDC(t.dc())->clip = {clip};
+        }
+        Draw(t, x, y, w, h, xs, ys, ws, hs, dib);
+        Pixels expected = Model(picture, pw, ph, tw, th, x, y, w, h, xs, ys, ws, hs, mode, &dib);
+        for (int yy = 0; yy < th; ++yy) {
+            for (int xx = 0; xx < tw; ++xx) {
+                if (xx < clip.left || xx >= clip.right || yy < clip.top || yy >= clip.bottom)
+                    expected[static_cast<std::size_t>(yy) * tw + xx] = kKeep;
+            }
+        }
+        const std::string what =
+            "round " + std::to_string(round) + ": " + std::to_string(bits) + " bits, picture " +
+            std::to_string(pw) + "x" + std::to_string(ph) + " cut " + std::to_string(cut) +
+            ", dst " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+            std::to_string(h) + ", src " + std::to_string(xs) + "," + std::to_string(ys) + " " +
+            std::to_string(ws) + "x" + std::to_string(hs) + ", target " + std::to_string(tw) + "x" +
+            std::to_string(th) + "/" + std::to_string(targetBits);
+        ASSERT_EQ(t.All(), expected) << what;
+        int topless = 0;
+        for (int yy = 0; yy < th; ++yy) {
+            for (int xx = 0; xx < tw; ++xx)
+                topless += (t.Stored(xx, yy) >> 24) != 0xFFu;
+        }
+        ASSERT_EQ(topless, 0) << what;
     }
 }
 
