@@ -185,9 +185,12 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
     }
     std::string name;
     try {
-        name = IS_INTRESOURCE(templateName)
-                   ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(templateName))
-                   : std::string(templateName);
+        if (IS_INTRESOURCE(templateName)) {
+            name = std::to_string(reinterpret_cast<std::uintptr_t>(templateName));
+            name.insert(name.begin(), '#');
+        } else {
+            name = templateName;
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

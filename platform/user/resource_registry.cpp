@@ -14,7 +14,10 @@ std::string KeyOf(LPCSTR name) {
     if (!name)
         return std::string();
     if (IS_INTRESOURCE(name)) {
-        return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
+        std::string key =
+            std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
+        key.insert(key.begin(), '#');
+        return key;
     }
     std::string key(name);
     for (char& c : key) {
