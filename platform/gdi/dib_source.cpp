@@ -325,14 +325,14 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
         if (!next(&count) || !next(&code))
             break;
         if (count > 0) {
-            if (x + count > w)
-                break;
-            std::uint8_t* p = out + y * w + x;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                p[i] = four ? static_cast<std::uint8_t>((i & 1u) ? (code & 0xFu) : (code >> 4))
-                            : static_cast<std::uint8_t>(code);
+            // Writers commonly encode each row out to its padded length:
+            // pixels past the right edge are dropped, never wrapped.
+            std::uint8_t* p = out + y * w;
+            for (std::uint32_t i = 0; i < count && x + i < w; ++i) {
+                p[x + i] = four ? static_cast<std::uint8_t>((i & 1u) ? (code & 0xFu) : (code >> 4))
+                                : static_cast<std::uint8_t>(code);
             }
-            x += count;
+            x = Min(x + count, w);
             continue;
         }
         if (code == 0) {  // end of line
@@ -349,18 +349,16 @@ bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
             x += dx;
             y += dy;
         } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
-            if (x + code > w)
-                break;
             std::uint64_t dataBytes = four ? (code + 1u) / 2u : code;
             if (dataBytes > bytes - pos)
                 break;
-            std::uint8_t* p = out + y * w + x;
-            for (std::uint32_t i = 0; i < code; ++i) {
+            std::uint8_t* p = out + y * w;
+            for (std::uint32_t i = 0; i < code && x + i < w; ++i) {
                 std::uint8_t b = data[pos + (four ? i / 2u : i)];
-                p[i] = four ? static_cast<std::uint8_t>((i & 1u) ? (b & 0xFu) : (b >> 4)) : b;
+                p[x + i] = four ? static_cast<std::uint8_t>((i & 1u) ? (b & 0xFu) : (b >> 4)) : b;
             }
             pos += dataBytes + (dataBytes & 1u);
-            x += code;
+            x = Min(x + code, w);
         }
     }
     return true;
