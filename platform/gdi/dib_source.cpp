@@ -457,6 +457,8 @@ void PackScalar(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
 #if defined(PIXMEND_X86_SHUFFLES)
 // Sixteen pixels a step: three 16-byte loads of triples, four stores of
 // words (and back), so no load or store reaches past the row.
+// Streamed: dst is 16-byte aligned and the stores bypass the cache.
+template <bool Streamed>
 __attribute__((target("ssse3"))) void ExpandSsse3(const std::uint8_t* src, std::size_t count,
                                                   std::uint8_t* dst) {
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
@@ -472,10 +474,17 @@ __attribute__((target("ssse3"))) void ExpandSsse3(const std::uint8_t* src, std::
         __m128i v2 = _mm_alignr_epi8(c, b, 8);
         __m128i v3 = _mm_srli_si128(c, 4);
         auto* q = reinterpret_cast<__m128i*>(dst + i * 4u);
-        _mm_storeu_si128(q, _mm_or_si128(_mm_shuffle_epi8(v0, spread), alpha));
-        _mm_storeu_si128(q + 1, _mm_or_si128(_mm_shuffle_epi8(v1, spread), alpha));
-        _mm_storeu_si128(q + 2, _mm_or_si128(_mm_shuffle_epi8(v2, spread), alpha));
-        _mm_storeu_si128(q + 3, _mm_or_si128(_mm_shuffle_epi8(v3, spread), alpha));
+        auto put = [](__m128i* at, __m128i v) {
+            if constexpr (Streamed) {
+                _mm_stream_si128(at, v);
+            } else {
+                _mm_storeu_si128(at, v);
+            }
+        };
+        put(q, _mm_or_si128(_mm_shuffle_epi8(v0, spread), alpha));
+        put(q + 1, _mm_or_si128(_mm_shuffle_epi8(v1, spread), alpha));
+        put(q + 2, _mm_or_si128(_mm_shuffle_epi8(v2, spread), alpha));
+        put(q + 3, _mm_or_si128(_mm_shuffle_epi8(v3, spread), alpha));
     }
     ExpandScalar(src + i * 3u, count - i, dst + i * 4u);
 }
@@ -505,9 +514,19 @@ RowKernel ChooseExpand() {
 #if defined(PIXMEND_X86_SHUFFLES)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("ssse3"))
-        return ExpandSsse3;
+        return ExpandSsse3<false>;
 #endif
     return ExpandScalar;
+}
+
+// Null where the machine has no streaming shuffle.
+RowKernel ChooseExpandStreamed() {
+#if defined(PIXMEND_X86_SHUFFLES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        return ExpandSsse3<true>;
+#endif
+    return nullptr;
 }
 
 RowKernel ChoosePack() {
@@ -699,6 +718,60 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
     } else {
         WriteDirect([&](std::size_t i) { return s.Value(row, at(i)); }, count, dst);
     }
+}
+
+bool DibWriter::SpanStream(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+                           std::uint8_t* dst) const {
+#if defined(__SSE2__)
+    const DibSource::Layout layout = source_.GetLayout();
+    if (mode_ != Mode::Wide || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
+        return false;
+    static const RowKernel expand = ChooseExpandStreamed();
+    if (layout == DibSource::Layout::Bgr24 ? !expand : layout != DibSource::Layout::Index8)
+        return false;
+    // Ordinary stores up to the first 16-byte boundary and after the last.
+    const std::size_t n = static_cast<std::size_t>(count);
+    std::size_t head = (16u - reinterpret_cast<std::uintptr_t>(dst) % 16u) % 16u / 4u;
+    if (head > n)
+        head = n;
+    if (head > 0)
+        Span(row, x0, static_cast<std::int32_t>(head), dst);
+    const std::size_t x = static_cast<std::size_t>(x0) + head;
+    const std::size_t body = (n - head) & ~std::size_t{3};
+    std::uint8_t* out = dst + head * 4u;
+    if (layout == DibSource::Layout::Bgr24) {
+        // The kernel's own tail stores are ordinary ones: whole groups only.
+        const std::size_t groups = body & ~std::size_t{15};
+        expand(row + x * 3u, groups, out);
+        for (std::size_t i = groups; i < body; i += 4u) {
+            const std::uint8_t* p = row + (x + i) * 3u;
+            __m128i v = _mm_setr_epi32(static_cast<int>(0xFF000000u | DibSource::Bgr(p)),
+                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 3)),
+                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 6)),
+                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 9)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
+        }
+    } else {
+        const std::uint8_t* p = row + x;
+        for (std::size_t i = 0; i < body; i += 4u) {
+            __m128i v = _mm_setr_epi32(
+                static_cast<int>(lut_[p[i]]), static_cast<int>(lut_[p[i + 1u]]),
+                static_cast<int>(lut_[p[i + 2u]]), static_cast<int>(lut_[p[i + 3u]]));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
+        }
+    }
+    if (head + body < n) {
+        Span(row, static_cast<std::int32_t>(x + body), static_cast<std::int32_t>(n - head - body),
+             out + body * 4u);
+    }
+    return true;
+#else
+    (void)row;
+    (void)x0;
+    (void)count;
+    (void)dst;
+    return false;
+#endif
 }
 
 void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,

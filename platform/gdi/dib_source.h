@@ -153,6 +153,11 @@ class DibWriter {
     // Source pixels x0 .. x0 + count - 1 of a row into count target pixels.
     void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
               std::uint8_t* dst) const;
+    // Span written with stores that bypass the cache, unfenced, for wide
+    // storage of rows drawn once; false, writing nothing, where it has no
+    // such path (the caller then uses Span).
+    bool SpanStream(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+                    std::uint8_t* dst) const;
     // Source pixels cols[0 .. count - 1] of a row whose first `available`
     // pixels are there (every column below that) into count target pixels.
     // The columns run one way (ascending or descending).

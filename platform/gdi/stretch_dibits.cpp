@@ -222,7 +222,8 @@ class Stretch {
         while (c < b) {
             // Chunks end where the target row reaches a 64-byte line.
             std::int32_t e = c + kChunkPixels;
-            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(e, ty));
+            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
+                             std::uintptr_t{kChunkPixels} * 4u;
             if (end % 4u == 0)
                 e -= static_cast<std::int32_t>((end % 64u) / 4u);
             if (e > b)
@@ -235,6 +236,33 @@ class Stretch {
             c = e;
         }
         DibWriter::StreamFence();
+    }
+
+    // StreamRow without the cached row, for columns read one to one; false,
+    // drawing nothing, where the writer has no such path.
+    bool StreamDirect(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
+                      std::int32_t b, std::int32_t ty) {
+        std::int32_t c = a;
+        while (c < b) {
+            std::int32_t e = c + kChunkPixels;
+            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
+                             std::uintptr_t{kChunkPixels} * 4u;
+            if (end % 4u == 0)
+                e -= static_cast<std::int32_t>((end % 64u) / 4u);
+            if (e > b)
+                e = b;
+            Prefetch(next, c, e);
+            const std::int32_t x = cols_[static_cast<std::size_t>(c - area_.left)];
+            if (!writer_.SpanStream(row.data, x, e - c, TargetAt(c, ty))) {
+                if (c == a)
+                    return false;
+                writer_.Span(row.data, x, b - c, TargetAt(c, ty));
+                break;
+            }
+            c = e;
+        }
+        DibWriter::StreamFence();
+        return true;
     }
 
     std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
@@ -336,8 +364,12 @@ class Stretch {
             // few lines at a time, so that converting overlaps the writes.
             const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
             if (stream) {
-                StreamRow(row, next, a, b, ty);
-                streamed = true;
+                // A row drawn once at 1:1 goes straight to the target.
+                const bool once =
+                    unit_ && (ty + 1 >= part.bottom || SourceRowOf(ty + 1) != fromBottom);
+                streamed = !(once && StreamDirect(row, next, a, b, ty));
+                if (streamed)
+                    StreamRow(row, next, a, b, ty);
             } else {
                 Prefetch(next, fullA, fullB);
                 BuildRow(row, a, b, TargetAt(a, ty));

@@ -413,7 +413,7 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
 TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
     std::mt19937 rng(31337);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int round = 0; round < 160; ++round) {
+    for (int round = 0; round < 180; ++round) {
         const std::uint32_t bits = round % 2 ? 8u : 24u;
         const int pw = pick(120, 700), ph = pick(1, 6);
         const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(pw) * bits + 31u) & ~31u) / 8u;
@@ -436,19 +436,25 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
             }
         }
         int xs = pick(-8, 20), ys = pick(-1, 1);
-        int ws = pick(1, pw + 8 - xs), hs = pick(1, ph + 1);
+        // Mostly about the whole width, so that rows are long.
+        int ws = pick(0, 3) ? std::max(1, pw - xs + pick(-8, 8)) : pick(1, pw + 8 - xs);
+        int hs = pick(1, ph + 1);
         int w, h;
-        switch (round / 2 % 8) {
+        switch (round / 2 % 9) {
             case 0:
                 w = ws;
                 h = hs;
+                break;
+            case 8:
+                w = ws;  // 1:1 across, shrinking down: each row drawn once
+                h = std::max(1, hs / 2);
                 break;
             case 1:
             case 2:
             case 3:
                 // 2x, 3x, 4x
-                w = ws * (round / 2 % 8 + 1);
-                h = hs * (round / 2 % 8 + 1);
+                w = ws * (round / 2 % 9 + 1);
+                h = hs * (round / 2 % 9 + 1);
                 break;
             case 4:
                 w = ws * 3 / 2 + 1;  // enlarging by a fraction
