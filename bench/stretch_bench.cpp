@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kDstW = 1920, kDstH = 1080;
@@ -129,5 +133,28 @@ void BM_MemcpyDestination(benchmark::State& state) {
         static_cast<double>(kDstW) * kDstH, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_MemcpyDestination);
+
+// The write limit: filling the destination with stores that bypass the
+// cache, as the long rows are written.
+void BM_StreamFillDestination(benchmark::State& state) {
+    const std::size_t bytes = std::size_t{kDstW} * kDstH * 4u;
+    std::unique_ptr<std::uint8_t[]> b(new std::uint8_t[bytes + 16]);
+    std::memset(b.get(), 2, bytes + 16);
+    auto* at = b.get() + (16u - reinterpret_cast<std::uintptr_t>(b.get()) % 16u) % 16u;
+    for (auto _ : state) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(-1);
+        for (std::size_t i = 0; i < bytes; i += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at + i), v);
+        _mm_sfence();
+#else
+        std::memset(at, 0xFF, bytes);
+#endif
+        benchmark::ClobberMemory();
+    }
+    state.counters["dst_pixels_per_s"] = benchmark::Counter(
+        static_cast<double>(kDstW) * kDstH, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StreamFillDestination);
 
 }  // namespace
