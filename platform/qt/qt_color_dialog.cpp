@@ -1,10 +1,10 @@
 #include "platform/qt/qt_color_dialog.h"
 
+#include "platform/qt/qt_modal_state.h"
 #include "platform/qt/widget_of.h"
 
 #include <QColor>
 #include <QColorDialog>
-#include <QPointer>
 
 #include <new>
 #include <utility>
@@ -25,29 +25,15 @@ COLORREF FromQColor(const QColor& c) {
 
 }  // namespace
 
-struct QtColorDialog::Impl {
-    QPointer<QColorDialog> dialog;
-    bool finished = false;
+struct QtColorDialog::Impl : ModalState {
     std::optional<COLORREF> choice;
-    std::function<void()> onFinished;
 
-    void Finish() {
-        if (finished)
-            return;
-        finished = true;
-        if (onFinished)
-            onFinished();
-    }
+    QColorDialog* Chooser() const { return static_cast<QColorDialog*>(dialog.data()); }
 };
 
 QtColorDialog::QtColorDialog(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-QtColorDialog::~QtColorDialog() {
-    if (impl_->dialog) {
-        QObject::disconnect(impl_->dialog, nullptr, nullptr, nullptr);
-        delete impl_->dialog.data();
-    }
-}
+QtColorDialog::~QtColorDialog() = default;
 
 std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
                                                    const COLORREF (&custom)[16],
@@ -60,9 +46,8 @@ std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
         for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) {
             QColorDialog::setCustomColor(i, ToQColor(custom[i]));
         }
-        QWidget* parent = owner ? TopLevelWidgetOf(owner) : nullptr;
-        auto* dialog = new QColorDialog(parent);
-        impl->dialog = dialog;
+        auto* dialog = new QColorDialog(TopLevelWidgetOf(owner));
+        impl->Watch(dialog);
         dialog->setOption(QColorDialog::DontUseNativeDialog, true);
         dialog->setCurrentColor(ToQColor(initial));
         Impl* state = impl.get();
@@ -71,7 +56,6 @@ std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
                 state->choice = FromQColor(dialog->selectedColor());
             state->Finish();
         });
-        QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
         dialog->open();
         dialog->activateWindow();
         return std::unique_ptr<QtColorDialog>(new QtColorDialog(std::move(impl)));
@@ -81,7 +65,7 @@ std::unique_ptr<QtColorDialog> QtColorDialog::Open(HWND owner, COLORREF initial,
 }
 
 bool QtColorDialog::Finished() const {
-    return impl_->finished || !impl_->dialog;
+    return impl_->Finished();
 }
 
 std::optional<COLORREF> QtColorDialog::Choice() const {
@@ -89,12 +73,12 @@ std::optional<COLORREF> QtColorDialog::Choice() const {
 }
 
 COLORREF QtColorDialog::Current() const {
-    return impl_->dialog ? FromQColor(impl_->dialog->currentColor()) : 0;
+    return impl_->dialog ? FromQColor(impl_->Chooser()->currentColor()) : 0;
 }
 
 void QtColorDialog::SetCurrent(COLORREF colour) {
     if (impl_->dialog)
-        impl_->dialog->setCurrentColor(ToQColor(colour));
+        impl_->Chooser()->setCurrentColor(ToQColor(colour));
 }
 
 void QtColorDialog::ReadCustom(COLORREF (&out)[16]) const {
@@ -110,12 +94,12 @@ void QtColorDialog::SetCustom(SHORT index, COLORREF colour) {
 }
 
 void QtColorDialog::Accept() {
-    if (impl_->dialog && !impl_->finished)
+    if (impl_->Open())
         impl_->dialog->accept();
 }
 
 void QtColorDialog::Cancel() {
-    if (impl_->dialog && !impl_->finished)
+    if (impl_->Open())
         impl_->dialog->reject();
 }
 

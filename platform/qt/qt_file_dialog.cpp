@@ -1,5 +1,6 @@
 #include "platform/qt/qt_file_dialog.h"
 
+#include "platform/qt/qt_modal_state.h"
 #include "platform/qt/widget_of.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -45,41 +45,23 @@ QString QtFilter(const FileDialogRequest::Filter& filter) {
 
 }  // namespace
 
-struct QtFileDialog::Impl {
-    QPointer<QFileDialog> dialog;
+struct QtFileDialog::Impl : ModalState {
     QString directory;
-    bool finished = false;
-    bool accepted = false;
     bool loaded = false;
     std::optional<std::string> choice;
-    std::function<void()> onFinished;
-
-    void Finish() {
-        if (finished)
-            return;
-        finished = true;
-        if (onFinished)
-            onFinished();
-    }
 };
 
 QtFileDialog::QtFileDialog(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-QtFileDialog::~QtFileDialog() {
-    if (impl_->dialog) {
-        QObject::disconnect(impl_->dialog, nullptr, nullptr, nullptr);
-        delete impl_->dialog.data();
-    }
-}
+QtFileDialog::~QtFileDialog() = default;
 
 std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& request,
                                                  std::function<void()> finished) {
     try {
         auto impl = std::make_unique<Impl>();
         impl->onFinished = std::move(finished);
-        QWidget* parent = request.owner ? TopLevelWidgetOf(request.owner) : nullptr;
-        auto* dialog = new QFileDialog(parent);
-        impl->dialog = dialog;
+        auto* dialog = new QFileDialog(TopLevelWidgetOf(request.owner));
+        impl->Watch(dialog);
         // Qt's own dialog matches patterns in any letter case; the desktop's
         // native one may not, and it runs its own event loop.
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -125,7 +107,6 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
             }
             state->Finish();
         });
-        QObject::connect(dialog, &QObject::destroyed, [state]() { state->Finish(); });
 
         dialog->setDirectory(impl->directory);
         if (!request.fileName.empty())
@@ -139,7 +120,7 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
 }
 
 bool QtFileDialog::Finished() const {
-    return impl_->finished || !impl_->dialog;
+    return impl_->Finished();
 }
 
 std::optional<std::string> QtFileDialog::Choice() const {
@@ -147,18 +128,18 @@ std::optional<std::string> QtFileDialog::Choice() const {
 }
 
 void QtFileDialog::Cancel() {
-    if (impl_->dialog && !impl_->finished)
+    if (impl_->Open())
         impl_->dialog->reject();
 }
 
 void QtFileDialog::Accept(const std::string& name) {
-    if (!impl_->dialog || impl_->finished)
+    if (!impl_->Open())
         return;
     if (auto* edit = impl_->dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         edit->setText(FromLocal(name));
     }
-    // Through the base class: the dialog's own accept() is not public.
-    static_cast<QDialog*>(impl_->dialog.data())->accept();
+    // Through the base class: the file dialog's own accept() is not public.
+    impl_->dialog->accept();
 }
 
 std::optional<std::vector<std::string>> QtFileDialog::ListedFiles() const {

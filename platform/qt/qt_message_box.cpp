@@ -1,10 +1,10 @@
 #include "platform/qt/qt_message_box.h"
 
+#include "platform/qt/qt_modal_state.h"
 #include "platform/qt/widget_of.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
@@ -54,33 +54,15 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
 
 }  // namespace
 
-struct QtMessageBox::Impl {
-    QPointer<QMessageBox> box;
+struct QtMessageBox::Impl : ModalState {
     std::vector<std::pair<QAbstractButton*, SHORT>> buttons;
     SHORT escape = IDCANCEL;
-    SHORT result = 0;
-    bool finished = false;
-    std::function<void()> onFinished;
-
-    void Finish() {
-        if (finished)
-            return;
-        finished = true;
-        if (onFinished)
-            onFinished();
-    }
+    SHORT result = 0;  // the button clicked; 0 for none
 };
 
 QtMessageBox::QtMessageBox(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-QtMessageBox::~QtMessageBox() {
-    if (impl_->box) {
-        // Disconnect first: closing must not call back into a caller that
-        // is already done with the box.
-        QObject::disconnect(impl_->box, nullptr, nullptr, nullptr);
-        delete impl_->box.data();
-    }
-}
+QtMessageBox::~QtMessageBox() = default;
 
 std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view text,
                                                  std::string_view caption, BoxIcon icon,
@@ -90,9 +72,9 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
         auto impl = std::make_unique<Impl>();
         impl->escape = escape;
         impl->onFinished = std::move(finished);
-        QWidget* parent = owner ? TopLevelWidgetOf(owner) : nullptr;
+        QWidget* parent = TopLevelWidgetOf(owner);
         auto* box = new QMessageBox(parent);
-        impl->box = box;
+        impl->Watch(box);
         box->setTextFormat(Qt::PlainText);
         box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         box->setWindowTitle(
@@ -117,16 +99,7 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
                     state->result = id;
             }
         });
-        QObject::connect(box, &QDialog::finished, box, [state](int) {
-            if (state->result == 0)
-                state->result = state->escape;
-            state->Finish();
-        });
-        QObject::connect(box, &QObject::destroyed, [state]() {
-            if (state->result == 0)
-                state->result = state->escape;
-            state->Finish();
-        });
+        QObject::connect(box, &QDialog::finished, box, [state](int) { state->Finish(); });
         if (parent) {
             box->open();
         } else {
@@ -141,7 +114,7 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
 }
 
 bool QtMessageBox::Finished() const {
-    return impl_->finished || !impl_->box;
+    return impl_->Finished();
 }
 
 SHORT QtMessageBox::Result() const {
@@ -151,7 +124,7 @@ SHORT QtMessageBox::Result() const {
 }
 
 bool QtMessageBox::Press(SHORT id) {
-    if (!impl_->box || impl_->finished)
+    if (!impl_->Open())
         return false;
     for (const auto& [button, answer] : impl_->buttons) {
         if (answer == id) {
@@ -163,12 +136,10 @@ bool QtMessageBox::Press(SHORT id) {
 }
 
 void QtMessageBox::Dismiss() {
-    if (!impl_->box || impl_->finished)
+    if (!impl_->Open())
         return;
-    if (!Press(impl_->escape)) {
-        impl_->result = impl_->escape;
-        impl_->box->done(0);
-    }
+    if (!Press(impl_->escape))
+        impl_->dialog->done(0);
 }
 
 }  // namespace qtbackend
