@@ -774,6 +774,66 @@ bool DibWriter::SpanStream(const std::uint8_t* row, std::int32_t x0, std::int32_
 #endif
 }
 
+bool DibWriter::GatherStream(const std::uint8_t* row, std::int32_t available,
+                             const std::int32_t* cols, std::int32_t count,
+                             std::uint8_t* dst) const {
+#if defined(__SSE2__)
+    const DibSource::Layout layout = source_.GetLayout();
+    if (mode_ != Mode::Wide || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(count);
+    auto col = [cols](std::size_t i) { return static_cast<std::size_t>(cols[i]); };
+    if (layout == DibSource::Layout::Bgr24) {
+        // 4-byte loads: every column must lie below the last, and the columns
+        // run one way, so the ends bound them.
+        const std::size_t wide = static_cast<std::size_t>(available) - 1u;
+        if (col(0) >= wide || col(n - 1u) >= wide)
+            return false;
+    } else if (layout != DibSource::Layout::Index8) {
+        return false;
+    }
+    std::size_t head = (16u - reinterpret_cast<std::uintptr_t>(dst) % 16u) % 16u / 4u;
+    if (head > n)
+        head = n;
+    if (head > 0)
+        Gather(row, available, cols, static_cast<std::int32_t>(head), dst);
+    const std::size_t body = (n - head) & ~std::size_t{3};
+    const std::int32_t* c = cols + head;
+    std::uint8_t* out = dst + head * 4u;
+    if (layout == DibSource::Layout::Bgr24) {
+        auto at = [row, c](std::size_t i) {
+            std::uint32_t v;
+            std::memcpy(&v, row + static_cast<std::size_t>(c[i]) * 3u, 4);
+            return static_cast<int>(v | 0xFF000000u);
+        };
+        for (std::size_t i = 0; i < body; i += 4u) {
+            __m128i v = _mm_setr_epi32(at(i), at(i + 1u), at(i + 2u), at(i + 3u));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
+        }
+    } else {
+        auto at = [this, row, c](std::size_t i) {
+            return static_cast<int>(lut_[row[static_cast<std::size_t>(c[i])]]);
+        };
+        for (std::size_t i = 0; i < body; i += 4u) {
+            __m128i v = _mm_setr_epi32(at(i), at(i + 1u), at(i + 2u), at(i + 3u));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
+        }
+    }
+    if (head + body < n) {
+        Gather(row, available, c + body, static_cast<std::int32_t>(n - head - body),
+               out + body * 4u);
+    }
+    return true;
+#else
+    (void)row;
+    (void)available;
+    (void)cols;
+    (void)count;
+    (void)dst;
+    return false;
+#endif
+}
+
 void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
                        std::int32_t count, std::uint8_t* dst) const {
     const DibSource& s = source_;

@@ -163,6 +163,9 @@ class DibWriter {
     // The columns run one way (ascending or descending).
     void Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
                 std::int32_t count, std::uint8_t* dst) const;
+    // Gather written like SpanStream, under the same terms.
+    bool GatherStream(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
+                      std::int32_t count, std::uint8_t* dst) const;
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
     // Unfenced copies are ordered by a later fenced one or by StreamFence.

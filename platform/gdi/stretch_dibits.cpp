@@ -238,8 +238,9 @@ class Stretch {
         DibWriter::StreamFence();
     }
 
-    // StreamRow without the cached row, for columns read one to one; false,
-    // drawing nothing, where the writer has no such path.
+    // StreamRow without the cached row, for columns read one to one or
+    // gathered straight from the source; false, drawing nothing, where the
+    // writer has no such path.
     bool StreamDirect(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
                       std::int32_t b, std::int32_t ty) {
         std::int32_t c = a;
@@ -252,11 +253,14 @@ class Stretch {
             if (e > b)
                 e = b;
             Prefetch(next, c, e);
-            const std::int32_t x = cols_[static_cast<std::size_t>(c - area_.left)];
-            if (!writer_.SpanStream(row.data, x, e - c, TargetAt(c, ty))) {
+            const std::int32_t* cols = &cols_[static_cast<std::size_t>(c - area_.left)];
+            const bool done =
+                unit_ ? writer_.SpanStream(row.data, cols[0], e - c, TargetAt(c, ty))
+                      : writer_.GatherStream(row.data, row.available, cols, e - c, TargetAt(c, ty));
+            if (!done) {
                 if (c == a)
                     return false;
-                writer_.Span(row.data, x, b - c, TargetAt(c, ty));
+                BuildRow(row, c, b, TargetAt(c, ty));
                 break;
             }
             c = e;
@@ -365,8 +369,8 @@ class Stretch {
             const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
             if (stream) {
                 // A row drawn once at 1:1 goes straight to the target.
-                const bool once =
-                    unit_ && (ty + 1 >= part.bottom || SourceRowOf(ty + 1) != fromBottom);
+                const bool once = (unit_ || words_.empty()) &&
+                                  (ty + 1 >= part.bottom || SourceRowOf(ty + 1) != fromBottom);
                 streamed = !(once && StreamDirect(row, next, a, b, ty));
                 if (streamed)
                     StreamRow(row, next, a, b, ty);

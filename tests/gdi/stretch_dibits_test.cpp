@@ -415,7 +415,10 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 180; ++round) {
         const std::uint32_t bits = round % 2 ? 8u : 24u;
-        const int pw = pick(120, 700), ph = pick(1, 6);
+        const int kind = round / 2 % 9;
+        // Shrinking needs wider pictures for long rows.
+        const int pw = kind == 5 || kind == 6 ? pick(700, 1500) : pick(120, 700);
+        const int ph = pick(1, 6);
         const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(pw) * bits + 31u) & ~31u) / 8u;
         const std::uint32_t cut =
             pick(0, 3) == 0 ? static_cast<std::uint32_t>(pick(1, static_cast<int>(rowBytes))) : 0u;
@@ -440,7 +443,7 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
         int ws = pick(0, 3) ? std::max(1, pw - xs + pick(-8, 8)) : pick(1, pw + 8 - xs);
         int hs = pick(1, ph + 1);
         int w, h;
-        switch (round / 2 % 9) {
+        switch (kind) {
             case 0:
                 w = ws;
                 h = hs;
@@ -453,8 +456,8 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
             case 2:
             case 3:
                 // 2x, 3x, 4x
-                w = ws * (round / 2 % 9 + 1);
-                h = hs * (round / 2 % 9 + 1);
+                w = ws * (kind + 1);
+                h = hs * (kind + 1);
                 break;
             case 4:
                 w = ws * 3 / 2 + 1;  // enlarging by a fraction
@@ -515,6 +518,43 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
                 topless += (t.Stored(xx, yy) >> 24) != 0xFFu;
         }
         ASSERT_EQ(topless, 0) << what;
+    }
+}
+
+// The last pixel of a row with no padding, last in its block, drawn at
+// each scale: reads stay inside the block (the sanitizer build sees any
+// byte past it).
+TEST(StretchDIBitsTest, LastPixelOfTheBlockIsReadInBounds) {
+    struct Case {
+        const char* name;
+        std::uint32_t bits;
+        int ws, w;  // the source rectangle ends at the last column
+    };
+    const Case cases[] = {
+        {"1:1", 24, 1000, 1000}, {"2x", 24, 300, 600},        {"half", 24, 999, 500},
+        {"fit", 24, 700, 252},   {"mirrored", 24, 999, -500}, {"half 8-bit", 8, 999, 500},
+    };
+    constexpr int pw = 1000;  // 3000 and 1000 bytes: rows without padding
+    for (const Case& c : cases) {
+        Dib dib(pw, 1, c.bits, c.bits == 8 ? 256 : 0);
+        if (c.bits == 8) {
+            dib.SetColour(7, 0x123456);
+            dib.Set(pw - 1, 0, 7);
+        } else {
+            dib.Set(pw - 1, 0, 0x123456);
+        }
+        const int aw = c.w < 0 ? -c.w : c.w;
+        // Source x such that the last destination pixel samples column pw - 1.
+        const int xs = pw - 1 - static_cast<int>((std::int64_t{aw - 1} * c.ws) / aw);
+        // Shifted by up to three pixels: one shift puts that pixel inside
+        // a group of four written together.
+        for (int shift = 0; shift < 4; ++shift) {
+            Target t(aw + shift, 1, 32);
+            SetStretchBltMode(t.dc(), COLORONCOLOR);
+            Draw(t, (c.w < 0 ? aw - 1 : 0) + shift, 0, c.w, 1, xs, 0, c.ws, 1, dib);
+            const int last = (c.w < 0 ? 0 : aw - 1) + shift;
+            EXPECT_EQ(t.Stored(last, 0), 0xFF123456u) << c.name << ", shift " << shift;
+        }
     }
 }
 
