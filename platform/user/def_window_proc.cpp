@@ -9,20 +9,6 @@ namespace user {
 
 namespace {
 
-// The mnemonic letter of a menu text ('&' before it), lower case; 0 for none.
-char Mnemonic(const std::string& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-    }
-    return 0;
-}
-
 bool OpenMenuByLetter(HWND window, char letter) {
     Window* top = Lookup(TopLevelOf(window));
     if (!top || !top->enabled)
@@ -32,7 +18,7 @@ bool OpenMenuByLetter(HWND window, char letter) {
         return false;
     const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     for (std::size_t i = 0; i < bar->items.size(); ++i) {
-        if (Mnemonic(bar->items[i].text) == want) {
+        if (MnemonicOf(bar->items[i].text) == want) {
             qtbackend::OpenMenuBarPopup(*top, static_cast<int>(i));
             return true;
         }

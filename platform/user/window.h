@@ -136,6 +136,9 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterSystemClasses();
 void NotifyParent(const Window& control, WORD code);
+// The letter after the first single '&' of a menu or control text, lower
+// case ("&&" is a plain '&'); 0 for none.
+char MnemonicOf(const std::string& text);
 
 // Menus
 Menu* LookupMenu(HMENU menu);
