@@ -222,8 +222,7 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
         static_cast<UINT>((w->pressed ? ODS_SELECTED : 0) | (w->enabled ? 0 : ODS_DISABLED));
     dis.hwndItem = control;
     dis.hDC = dc;
-    dis.rcItem =
-        RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)};
+    dis.rcItem = ClientRect(*w);
     {
         LowCopy<DRAWITEMSTRUCT> low(dis);
         if (low.get())
@@ -232,8 +231,7 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
     if (own) {
         gdi::ReleaseSurfaceDC(dc);
         if (Window* live = Lookup(control)) {
-            qtbackend::UpdateClient(*live, RECT{0, 0, static_cast<SHORT>(live->clientWidth),
-                                                static_cast<SHORT>(live->clientHeight)});
+            qtbackend::UpdateClient(*live, ClientRect(*live));
         }
     }
 }

@@ -48,7 +48,7 @@ void ClientSizeChanged(Window& w, int oldWidth, int oldHeight, bool send) {
         gdi::ResizeSurface(w.surface, std::max(w.clientWidth, 1), std::max(w.clientHeight, 1));
     }
     // Drop invalid parts that left the client area.
-    const RECT all{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
+    const RECT all = ClientRect(w);
     std::vector<RECT> kept;
     for (const RECT& r : w.invalid) {
         RECT c{std::max(r.left, all.left), std::max(r.top, all.top), std::min(r.right, all.right),
@@ -317,9 +317,7 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     if (style & WS_VISIBLE) {
         w->visible = true;
         qtbackend::ApplyVisible(*w);
-        AddInvalid(
-            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
-            true);
+        AddInvalid(*w, ClientRect(*w), true);
     }
     qtbackend::ApplyEnabled(*w);
     return h;

@@ -31,7 +31,7 @@ bool OpenMenuByLetter(HWND window, char letter) {
 void EraseBackground(Window& w, HDC dc) {
     if (!dc || !w.background)
         return;
-    const RECT r{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
+    const RECT r = ClientRect(w);
     const auto value = reinterpret_cast<std::uintptr_t>(w.background);
     if (value <= 0x100u) {
         // A system colour index + 1.

@@ -29,10 +29,6 @@ RECT Bound(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-RECT ClientRect(const Window& w) {
-    return RECT{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
-}
-
 // Adds r, merging every rectangle it overlaps into one bounding rectangle.
 void Merge(std::vector<RECT>& list, RECT r) {
     bool merged = true;
@@ -112,6 +108,10 @@ SHORT ReleaseWindowDC(HWND window, HDC dc) {
 }
 
 }  // namespace
+
+RECT ClientRect(const Window& w) {
+    return RECT{0, 0, static_cast<SHORT>(w.clientWidth), static_cast<SHORT>(w.clientHeight)};
+}
 
 void InstallWindowDCProvider() {
     gdi::SetWindowDCProvider(&WindowDC, &ReleaseWindowDC);

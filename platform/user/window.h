@@ -150,6 +150,8 @@ bool FindCommand(HMENU bar, UINT command, int* index, HMENU* popup, UINT* state)
 void ResetMenus();
 
 // Painting
+// The client area in client coordinates.
+RECT ClientRect(const Window& w);
 void AddInvalid(Window& w, const RECT& r, bool erase);
 // The window's backing store, made now if it has none yet; null for windows
 // that draw nothing of their own or when the memory cannot be had.

@@ -103,9 +103,7 @@ BOOL ShowWindow(HWND window, SHORT cmdShow) {
     w->visible = show;
     qtbackend::ApplyVisible(*w);
     if (show) {
-        user::AddInvalid(
-            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
-            true);
+        user::AddInvalid(*w, user::ClientRect(*w), true);
         if (!(w->style & WS_CHILD) && cmdShow != SW_SHOWNOACTIVATE)
             user::SetActive(window);
     }
@@ -126,9 +124,7 @@ BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL r
     w->height = std::max<int>(height, 0);
     const bool clientChanged = user::Relayout(*w);
     if (repaint && !clientChanged && sized) {
-        user::AddInvalid(
-            *w, RECT{0, 0, static_cast<SHORT>(w->clientWidth), static_cast<SHORT>(w->clientHeight)},
-            true);
+        user::AddInvalid(*w, user::ClientRect(*w), true);
     }
     user::SendMoveAndSize(*w, moved, sized || clientChanged, oldW, oldH);
     return TRUE;
@@ -138,11 +134,7 @@ void GetClientRect(HWND window, RECT* r) {
     if (!r)
         return;
     const user::Window* w = user::Lookup(window);
-    *r = RECT{0, 0, 0, 0};
-    if (w) {
-        r->right = static_cast<SHORT>(w->clientWidth);
-        r->bottom = static_cast<SHORT>(w->clientHeight);
-    }
+    *r = w ? user::ClientRect(*w) : RECT{0, 0, 0, 0};
 }
 
 void GetWindowRect(HWND window, RECT* r) {
