@@ -63,12 +63,14 @@ DWORD Now() {
     return static_cast<DWORD>(static_cast<std::uint64_t>(ms.count()) & 0xFFFFFFFFu);
 }
 
-bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
-    if (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd))
-        return false;
-    if (first == 0 && last == 0)
-        return true;
-    return m.message >= first && m.message <= last;
+// A window filter of GetMessage and PeekMessage: the window or its children.
+bool InFilter(HWND window, HWND filter) {
+    return !filter || window == filter || IsDescendant(filter, window);
+}
+
+// A message range of GetMessage and PeekMessage; 0 to 0 takes every message.
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
 bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
@@ -99,11 +101,10 @@ bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
 HWND PaintCandidate(HWND filter) {
     for (HWND h : AllWindows()) {
         const Window* w = Lookup(h);
-        if (!w || w->invalid.empty() || w->destroying || !IsWindowVisible(h))
-            continue;
-        if (filter && h != filter && !IsDescendant(filter, h))
-            continue;
-        return h;
+        if (w && !w->invalid.empty() && !w->destroying && IsWindowVisible(h) &&
+            InFilter(h, filter)) {
+            return h;
+        }
     }
     return nullptr;
 }
@@ -126,7 +127,7 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
                 continue;
             }
         }
-        if (!Matches(*it, filter, first, last)) {
+        if (!InFilter(it->hwnd, filter) || !InRange(it->message, first, last)) {
             ++it;
             continue;
         }
@@ -143,17 +144,13 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             g_quit = false;
         return true;
     }
-    if (first == 0 && last == 0 ? true : (WM_PAINT >= first && WM_PAINT <= last)) {
+    if (InRange(WM_PAINT, first, last)) {
         if (HWND h = PaintCandidate(filter)) {
             *msg = MSG{h, WM_PAINT, 0, 0, Now(), g_cursor};
             return true;
         }
     }
     return false;
-}
-
-bool ValidMessage(const MSG* msg) {
-    return msg != nullptr;
 }
 
 }  // namespace
@@ -215,10 +212,6 @@ void RunIdleHooks() {
 void ResetIdleHooks() {
     ++g_hookGeneration;
     Hooks().clear();
-}
-
-bool ModalLoopsActive() {
-    return false;
 }
 
 void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
@@ -342,7 +335,7 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LONG DispatchMessage(const MSG* msg) {
-    if (!user::ValidMessage(msg))
+    if (!msg)
         return 0;
     user::Window* w = user::Lookup(msg->hwnd);
     if (!w || !w->proc)

@@ -164,7 +164,6 @@ void RemoveMessagesFor(HWND window);
 void RunIdleHooks();
 void ResetIdleHooks();
 void SetMessagePos(int x, int y);
-bool ModalLoopsActive();
 
 // Dialog automation
 void DialogCreated(HWND dialog);
