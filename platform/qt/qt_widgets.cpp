@@ -310,7 +310,8 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             e->setFocusPolicy(Qt::ClickFocus);
             e->setAcceptDrops(false);
             e->setContextMenuPolicy(Qt::NoContextMenu);
-            // Whatever changes the text, the window keeps a copy.
+            // Whatever changes the text (typing, the editing calls, SetWindowText),
+            // the window keeps a copy.
             const HWND h = w.handle;
             QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString& t) {
                 if (user::Window* live = user::Lookup(h)) {
@@ -403,9 +404,9 @@ void DestroyNative(user::Window& w) {
     w.native = nullptr;
     QWidget* outer = n->Outer();
     outer->hide();
-    outer->setProperty("pixmend_hwnd", QVariant());
+    outer->setProperty(kWindowProperty, QVariant());
     if (n->client)
-        n->client->setProperty("pixmend_hwnd", QVariant());
+        n->client->setProperty(kWindowProperty, QVariant());
     if (!(w.style & WS_CHILD))
         outer->setParent(nullptr);
     outer->deleteLater();
@@ -606,24 +607,11 @@ void ApplyDefault(user::Window& w, bool isDefault) {
         b->setDefault(isDefault);
 }
 
-namespace {
-
-void ReadBack(user::Window& w, const QLineEdit* e) {
-    const QByteArray bytes = e->text().toUtf8();
-    try {
-        w.text.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-}  // namespace
-
 void EditInsert(user::Window& w, const std::string& text) {
     Native* n = NativeOf(w);
     if (!n || !n->edit)
         return;
     n->edit->insert(QString::fromUtf8(text.c_str()));
-    ReadBack(w, n->edit);
 }
 
 void EditKey(user::Window& w, WORD virtualKey, bool shift) {
@@ -653,7 +641,6 @@ void EditKey(user::Window& w, WORD virtualKey, bool shift) {
         default:
             break;
     }
-    ReadBack(w, e);
 }
 
 void EditSelectAll(user::Window& w) {
