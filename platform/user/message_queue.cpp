@@ -98,15 +98,12 @@ bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     return true;
 }
 
+// Asked each time the queue runs dry: walks the table without a copy of it.
 HWND PaintCandidate(HWND filter) {
-    for (HWND h : AllWindows()) {
-        const Window* w = Lookup(h);
-        if (w && !w->invalid.empty() && !w->destroying && IsWindowVisible(h) &&
-            InFilter(h, filter)) {
-            return h;
-        }
-    }
-    return nullptr;
+    return FirstWindow([filter](const Window& w) {
+        return !w.invalid.empty() && !w.destroying && IsWindowVisible(w.handle) &&
+               InFilter(w.handle, filter);
+    });
 }
 
 // Keyboard input goes to the window that has the focus when it is read.

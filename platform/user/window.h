@@ -99,6 +99,9 @@ Window* NewWindow();
 void DeleteWindow(HWND window);
 // Every live window, in creation order.
 std::vector<HWND> AllWindows();
+// The first live window, in creation order, that `match` takes; null for
+// none. `match` must not create or destroy windows.
+HWND FirstWindow(const std::function<bool(const Window&)>& match);
 
 bool HasBar(const Window& w, int bar);
 // Recomputes the client rectangle and the bar placement from the outer size,

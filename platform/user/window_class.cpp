@@ -70,11 +70,8 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE) {
     const user::ClassInfo* c = user::FindClass(name);
     if (!c || c->system)
         return FALSE;
-    for (HWND h : user::AllWindows()) {
-        const user::Window* w = user::Lookup(h);
-        if (w && w->className == c->name)
-            return FALSE;
-    }
+    if (user::FirstWindow([c](const user::Window& w) { return w.className == c->name; }))
+        return FALSE;
     user::Classes().erase(c->name);
     return TRUE;
 }

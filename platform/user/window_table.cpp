@@ -54,6 +54,14 @@ std::vector<HWND> AllWindows() {
     return out;
 }
 
+HWND FirstWindow(const std::function<bool(const Window&)>& match) {
+    for (const auto& entry : Table()) {
+        if (match(*entry.second))
+            return entry.second->handle;
+    }
+    return nullptr;
+}
+
 HWND TopLevelOf(HWND window) {
     Window* w = Lookup(window);
     while (w && (w->style & WS_CHILD) && Lookup(w->parent))
