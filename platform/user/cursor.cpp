@@ -3,7 +3,6 @@
 
 #include "platform/qt/qt_cursor.h"
 #include "platform/user/automation_parts.h"
-#include "platform/user/end_session.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +36,6 @@ StockCursor* Find(HCURSOR cursor) {
 }  // namespace
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-    // Every program registers a class with a cursor before its first window:
-    // the session hook comes along with that, whatever else is linked.
-    user::InstallEndSession();
     if (instance || !name || !IS_INTRESOURCE(name))
         return nullptr;
     const auto id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));

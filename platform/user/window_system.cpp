@@ -1,6 +1,7 @@
 // Start-up of the window system: the built-in classes and the window
 // contexts of the graphics library.
 #include "platform/user/backend.h"
+#include "platform/user/end_session.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 
@@ -31,6 +32,7 @@ void InitWindowSystem() {
     done = true;
     RegisterSystemClasses();
     InstallWindowDCProvider();
+    InstallEndSession();
 }
 
 }  // namespace user
