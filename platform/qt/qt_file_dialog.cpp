@@ -1,10 +1,10 @@
 #include "platform/qt/qt_file_dialog.h"
 
 #include "platform/qt/qt_modal_state.h"
+#include "platform/qt/qt_strings.h"
 #include "platform/qt/widget_of.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -19,16 +19,10 @@ namespace qtbackend {
 
 namespace {
 
-QString FromLocal(const std::string& bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
 // Qt reads a filter's patterns from the last parenthesised group of its text,
 // so a description that already ends with one loses it.
 QString QtFilter(const FileDialogRequest::Filter& filter) {
-    QString description = QString::fromUtf8(filter.description.data(),
-                                            static_cast<qsizetype>(filter.description.size()))
-                              .trimmed();
+    QString description = FromUtf8(filter.description).trimmed();
     if (description.endsWith(QLatin1Char(')'))) {
         const qsizetype open = description.lastIndexOf(QLatin1Char('('));
         if (open >= 0)
@@ -36,7 +30,7 @@ QString QtFilter(const FileDialogRequest::Filter& filter) {
     }
     QStringList patterns;
     for (const std::string& p : filter.patterns) {
-        patterns << QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
+        patterns << FromUtf8(p);
     }
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
@@ -70,8 +64,7 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (!request.title.empty()) {
-            dialog->setWindowTitle(QString::fromUtf8(request.title.data(),
-                                                     static_cast<qsizetype>(request.title.size())));
+            dialog->setWindowTitle(FromUtf8(request.title));
         } else {
             dialog->setWindowTitle(request.save ? QStringLiteral("Save As")
                                                 : QStringLiteral("Open"));
@@ -87,7 +80,7 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         }
 
         Impl* state = impl.get();
-        impl->directory = QDir(FromLocal(request.directory)).absolutePath();
+        impl->directory = QDir(FromLocalPath(request.directory)).absolutePath();
         if (auto* model = dialog->findChild<QFileSystemModel*>()) {
             QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog,
                              [state](const QString& path) {
@@ -99,18 +92,15 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         QObject::connect(dialog, &QDialog::finished, dialog, [state, dialog](int code) {
             if (code == QDialog::Accepted) {
                 const QStringList files = dialog->selectedFiles();
-                if (!files.isEmpty()) {
-                    const QByteArray bytes = QFile::encodeName(files.first());
-                    state->choice =
-                        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-                }
+                if (!files.isEmpty())
+                    state->choice = ToLocalPath(files.first());
             }
             state->Finish();
         });
 
         dialog->setDirectory(impl->directory);
         if (!request.fileName.empty())
-            dialog->selectFile(FromLocal(request.fileName));
+            dialog->selectFile(FromLocalPath(request.fileName));
         dialog->open();
         dialog->activateWindow();
         return std::unique_ptr<QtFileDialog>(new QtFileDialog(std::move(impl)));
@@ -136,7 +126,7 @@ void QtFileDialog::Accept(const std::string& name) {
     if (!impl_->Open())
         return;
     if (auto* edit = impl_->dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        edit->setText(FromLocal(name));
+        edit->setText(FromLocalPath(name));
     }
     // Through the base class: the file dialog's own accept() is not public.
     impl_->dialog->accept();
@@ -155,8 +145,7 @@ std::optional<std::vector<std::string>> QtFileDialog::ListedFiles() const {
         const QModelIndex item = model->index(row, 0, folder);
         if (model->isDir(item))
             continue;
-        const QByteArray bytes = QFile::encodeName(model->fileName(item));
-        names.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        names.push_back(ToLocalPath(model->fileName(item)));
     }
     return names;
 }

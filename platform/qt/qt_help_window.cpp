@@ -1,6 +1,7 @@
 #include "platform/qt/qt_help_window.h"
 
-#include <QFile>
+#include "platform/qt/qt_strings.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -15,15 +16,6 @@ namespace {
 QPointer<QTextBrowser>& Window() {
     static QPointer<QTextBrowser> window;
     return window;
-}
-
-QString FromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ToUtf8(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 QTextBrowser* EnsureWindow() {
@@ -50,8 +42,7 @@ void Raise(QTextBrowser* window, std::string_view title) {
 std::string ShowHelpPage(std::string_view title, std::string_view html, std::string_view folder) {
     try {
         QTextBrowser* window = EnsureWindow();
-        window->setSearchPaths(QStringList{
-            QFile::decodeName(QByteArray(folder.data(), static_cast<qsizetype>(folder.size())))});
+        window->setSearchPaths(QStringList{FromLocalPath(folder)});
         window->setHtml(FromUtf8(html));
         Raise(window, title);
         return ToUtf8(window->toPlainText());

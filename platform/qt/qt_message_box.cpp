@@ -1,6 +1,7 @@
 #include "platform/qt/qt_message_box.h"
 
 #include "platform/qt/qt_modal_state.h"
+#include "platform/qt/qt_strings.h"
 #include "platform/qt/widget_of.h"
 
 #include <QAbstractButton>
@@ -76,9 +77,8 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
         auto* box = new QMessageBox(parent);
         impl->Watch(box);
         box->setTextFormat(Qt::PlainText);
-        box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        box->setWindowTitle(
-            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        box->setText(FromUtf8(text));
+        box->setWindowTitle(FromUtf8(caption));
         box->setIcon(QtIcon(icon));
         for (SHORT id : buttons) {
             QMessageBox::StandardButton standard = StandardButtonFor(id);

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_widgets.h"
 
 #include "platform/gdi/surface.h"
+#include "platform/qt/qt_strings.h"
 #include "platform/user/backend.h"
 #include "platform/user/resource_registry.h"
 #include "platform/user/window.h"
@@ -315,10 +316,8 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             const HWND h = w.handle;
             QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString& t) {
                 if (user::Window* live = user::Lookup(h)) {
-                    const QByteArray bytes = t.toUtf8();
                     try {
-                        live->text.assign(bytes.constData(),
-                                          static_cast<std::size_t>(bytes.size()));
+                        live->text = ToUtf8(t);
                     } catch (const std::bad_alloc&) {
                     }
                 }
