@@ -289,11 +289,11 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
 }
 
 BOOL DrawMenuBar(HWND window) {
-    user::Window* w = user::Lookup(window);
-    if (!w || !user::LookupMenu(w->menu))
+    const user::Window* w = user::Lookup(window);
+    user::Menu* m = w ? user::LookupMenu(w->menu) : nullptr;
+    if (!m)
         return FALSE;
-    if (user::Menu* m = user::LookupMenu(w->menu))
-        qtbackend::ApplyMenuStates(*m);
+    qtbackend::ApplyMenuStates(*m);
     return TRUE;
 }
 
