@@ -215,19 +215,23 @@ class Stretch {
             PutWord(out, t, words[static_cast<std::size_t>(cols[t] - lo)]);
     }
 
+    // The end of the streamed chunk that starts at column c: where the target
+    // row reaches a 64-byte line after kChunkPixels, or b.
+    std::int32_t ChunkEnd(std::int32_t c, std::int32_t b, std::int32_t ty) {
+        std::int32_t e = c + kChunkPixels;
+        const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
+                         std::uintptr_t{kChunkPixels} * 4u;
+        if (end % 4u == 0)
+            e -= static_cast<std::int32_t>((end % 64u) / 4u);
+        return e > b ? b : e;
+    }
+
     void StreamRow(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
                    std::int32_t b, std::int32_t ty) {
         auto* cached = reinterpret_cast<std::uint8_t*>(row_.data());
         std::int32_t c = a;
         while (c < b) {
-            // Chunks end where the target row reaches a 64-byte line.
-            std::int32_t e = c + kChunkPixels;
-            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
-                             std::uintptr_t{kChunkPixels} * 4u;
-            if (end % 4u == 0)
-                e -= static_cast<std::int32_t>((end % 64u) / 4u);
-            if (e > b)
-                e = b;
+            const std::int32_t e = ChunkEnd(c, b, ty);
             const std::size_t at = static_cast<std::size_t>(c - a) * 4u;
             Prefetch(next, c, e);
             BuildRow(row, c, e, cached + at);
@@ -245,13 +249,7 @@ class Stretch {
                       std::int32_t b, std::int32_t ty) {
         std::int32_t c = a;
         while (c < b) {
-            std::int32_t e = c + kChunkPixels;
-            const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
-                             std::uintptr_t{kChunkPixels} * 4u;
-            if (end % 4u == 0)
-                e -= static_cast<std::int32_t>((end % 64u) / 4u);
-            if (e > b)
-                e = b;
+            const std::int32_t e = ChunkEnd(c, b, ty);
             Prefetch(next, c, e);
             const std::int32_t* cols = &cols_[static_cast<std::size_t>(c - area_.left)];
             const bool done =
