@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev)
+bench_packages=(libbenchmark-dev imagemagick time)
 
 install_packages() {
     local missing=()
