@@ -12,8 +12,7 @@ namespace {
 
 std::vector<std::string> CorpusFiles(const std::string& folder) {
     std::vector<std::string> files;
-    const std::filesystem::path dir =
-        std::filesystem::path(PIXMEND_TESTDATA) / "bmpsuite" / folder;
+    const std::filesystem::path dir = std::filesystem::path(PIXMEND_TESTDATA) / "bmpsuite" / folder;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         if (entry.path().extension() == ".bmp")
@@ -23,8 +22,8 @@ std::vector<std::string> CorpusFiles(const std::string& folder) {
     return files;
 }
 
-class CorpusView : public harness::ProgramTest, public ::testing::WithParamInterface<const char*> {
-};
+class CorpusView : public harness::ProgramTest,
+                   public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CorpusView, EveryFileOpensOrIsRefusedInEveryMode) {
     const std::vector<std::string> paths = CorpusFiles(GetParam());
