@@ -36,7 +36,8 @@ bool Count(int argc, char** argv, int index, int fallback, int* out) {
     }
     char* end = nullptr;
     const long v = std::strtol(argv[index], &end, 10);
-    if (end == argv[index] || *end != '\0' || v < 1 || v > 1000000) return false;
+    if (end == argv[index] || *end != '\0' || v < 1 || v > 1000000)
+        return false;
     *out = static_cast<int>(v);
     return true;
 }
@@ -44,13 +45,15 @@ bool Count(int argc, char** argv, int index, int fallback, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+    if (argc < 3)
+        return Usage();
     const std::string what = argv[1];
     const std::string file = argv[2];
     int n = 0;
     if (what == "make") {
         int w = 0, h = 0;
-        if (!Count(argc, argv, 3, 8000, &w) || !Count(argc, argv, 4, 6000, &h)) return Usage();
+        if (!Count(argc, argv, 3, 8000, &w) || !Count(argc, argv, 4, 6000, &h))
+            return Usage();
         if (!appbench::WriteTestBmp(file, w, h)) {
             std::fprintf(stderr, "cannot write %s\n", file.c_str());
             return 1;
@@ -58,12 +61,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (what == "read") {
-        if (!Count(argc, argv, 3, 10, &n)) return Usage();
+        if (!Count(argc, argv, 3, 10, &n))
+            return Usage();
         return appbench::RunRead(file, n) ? 0 : 1;
     }
     if (what == "open") {
         const WORD mode = argc >= 4 ? appbench::ModeOfName(argv[3]) : 0;
-        if (mode == 0 || !Count(argc, argv, 4, 5, &n)) return Usage();
+        if (mode == 0 || !Count(argc, argv, 4, 5, &n))
+            return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
     }
     if (what == "repaint" || what == "all") {
@@ -73,11 +78,13 @@ int main(int argc, char** argv) {
     }
     if (what == "repaint") {
         const WORD mode = argc >= 5 ? appbench::ModeOfName(argv[4]) : 0;
-        if (!Count(argc, argv, 3, 100, &n) || (argc >= 5 && mode == 0) || argc > 5) return Usage();
+        if (!Count(argc, argv, 3, 100, &n) || (argc >= 5 && mode == 0) || argc > 5)
+            return Usage();
         return appbench::RunRepaint(file, n, mode) ? 0 : 1;
     }
     if (what == "all") {
-        if (argc != 3) return Usage();
+        if (argc != 3)
+            return Usage();
         const bool ok = appbench::RunRead(file, 10) && appbench::RunOpen(file, IDM_FIT, 5) &&
                         appbench::RunOpen(file, IDM_NORMAL, 5) && appbench::RunRepaint(file, 100);
         return ok ? 0 : 1;

@@ -15,7 +15,7 @@ bool WriteTestBmp(const std::string& path, std::int32_t width, std::int32_t heig
 
 // A 24-bit uncompressed BMP opened for reading single pixels.
 class BmpPixels {
-public:
+  public:
     // nullopt unless the file is a 24-bit BI_RGB BMP with a positive height.
     static std::optional<BmpPixels> Open(const std::string& path);
     BmpPixels(BmpPixels&& other) noexcept;
@@ -29,7 +29,7 @@ public:
     // outside the image or when the read fails.
     std::optional<std::uint32_t> At(std::int32_t x, std::int32_t y) const;
 
-private:
+  private:
     BmpPixels(int fd, std::int32_t width, std::int32_t height, std::uint64_t bits);
     int fd_;
     std::int32_t width_;

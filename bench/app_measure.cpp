@@ -33,15 +33,16 @@ double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
 
 Summary Summarise(std::vector<double> samples) {
     Summary s;
-    if (samples.empty()) return s;
+    if (samples.empty())
+        return s;
     std::sort(samples.begin(), samples.end());
     s.count = samples.size();
     s.minMs = samples.front();
     s.maxMs = samples.back();
     const std::size_t mid = samples.size() / 2;
     s.medianMs = samples.size() % 2 != 0 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
-    s.meanMs = std::accumulate(samples.begin(), samples.end(), 0.0) /
-               static_cast<double>(samples.size());
+    s.meanMs =
+        std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     return s;
 }
 
@@ -52,13 +53,18 @@ std::string SummaryFields(const Summary& s) {
     return text;
 }
 
-std::uint64_t PeakResidentKb() { return StatusFieldKb("VmHWM"); }
+std::uint64_t PeakResidentKb() {
+    return StatusFieldKb("VmHWM");
+}
 
-std::uint64_t ResidentKb() { return StatusFieldKb("VmRSS"); }
+std::uint64_t ResidentKb() {
+    return StatusFieldKb("VmRSS");
+}
 
 bool ResetPeakResident() {
     std::ofstream out("/proc/self/clear_refs");
-    if (!out) return false;
+    if (!out)
+        return false;
     out << "5";
     out.flush();
     return static_cast<bool>(out);

@@ -14,12 +14,17 @@ namespace appbench {
 
 ProgramDriver::ProgramDriver() = default;
 
-void ProgramDriver::Add(Step step) { steps_.push_back(std::move(step)); }
+void ProgramDriver::Add(Step step) {
+    steps_.push_back(std::move(step));
+}
 
-void ProgramDriver::AnswerFileDialogs(std::string path) { file_ = std::move(path); }
+void ProgramDriver::AnswerFileDialogs(std::string path) {
+    file_ = std::move(path);
+}
 
 void ProgramDriver::Fail(std::string why) {
-    if (error_.empty()) error_ = std::move(why);
+    if (error_.empty())
+        error_ = std::move(why);
 }
 
 bool ProgramDriver::OnIdle() {
@@ -29,20 +34,25 @@ bool ProgramDriver::OnIdle() {
         return !started_;
     }
     started_ = true;
-    if (ending_) return true;
+    if (ending_)
+        return true;
     while (error_.empty() && next_ < steps_.size()) {
         const After after = steps_[next_](*w);
         if (after == After::kRepeat) {
-            if (++repeats_ > repeatLimit) Fail("a step did not finish");
-            if (error_.empty()) return true;
+            if (++repeats_ > repeatLimit)
+                Fail("a step did not finish");
+            if (error_.empty())
+                return true;
             break;
         }
         repeats_ = 0;
         ++next_;
-        if (after == After::kIdle) return true;
+        if (after == After::kIdle)
+            return true;
     }
     ending_ = true;
-    if (!automation::ChooseMenuCommand(w->hwnd, IDM_EXIT)) DestroyWindow(w->hwnd);
+    if (!automation::ChooseMenuCommand(w->hwnd, IDM_EXIT))
+        DestroyWindow(w->hwnd);
     return true;
 }
 
@@ -57,7 +67,8 @@ bool ProgramDriver::Run() {
     started_ = false;
     error_.clear();
     automation::OnMessageBox([this](const automation::MessageBoxCall& call) -> SHORT {
-        if ((call.style & MB_TYPEMASK) == MB_YESNOCANCEL) return IDNO;
+        if ((call.style & MB_TYPEMASK) == MB_YESNOCANCEL)
+            return IDNO;
         // Any other box during a benchmark is a failure (a refused file, no memory).
         Fail("message box: " + call.text);
         return IDOK;
@@ -66,7 +77,8 @@ bool ProgramDriver::Run() {
         [this](const automation::FileDialogCall&) -> std::optional<std::string> {
             // Once something went wrong (a dialog that refuses the path asks
             // again), cancel rather than answer the same forever.
-            if (!error_.empty()) return std::nullopt;
+            if (!error_.empty())
+                return std::nullopt;
             return file_;
         });
     automation::SetIdleHook([this]() { return OnIdle(); });
@@ -74,8 +86,10 @@ bool ProgramDriver::Run() {
     const SHORT rc = WinMain(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4000)),
                              nullptr, cmdLine, SW_SHOWNORMAL);
     automation::Reset();
-    if (error_.empty() && next_ < steps_.size()) Fail("the program ended before the last step");
-    if (error_.empty() && rc != 0) Fail("WinMain returned " + std::to_string(rc));
+    if (error_.empty() && next_ < steps_.size())
+        Fail("the program ended before the last step");
+    if (error_.empty() && rc != 0)
+        Fail("WinMain returned " + std::to_string(rc));
     return error_.empty();
 }
 

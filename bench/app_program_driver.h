@@ -17,15 +17,15 @@ class DibWindow;
 namespace appbench {
 
 enum class After {
-    kNow,      // the step is complete: the next one runs at once
-    kIdle,     // the step started work: the next one runs at the next idle
-    kRepeat,   // the step started work: it runs again at the next idle
+    kNow,     // the step is complete: the next one runs at once
+    kIdle,    // the step started work: the next one runs at the next idle
+    kRepeat,  // the step started work: it runs again at the next idle
 };
 
 using Step = std::function<After(DibWindow&)>;
 
 class ProgramDriver {
-public:
+  public:
     ProgramDriver();
 
     void Add(Step step);
@@ -44,7 +44,7 @@ public:
     // Repeats of one step beyond this count fail the run.
     std::size_t repeatLimit = 1000000;
 
-private:
+  private:
     bool OnIdle();
 
     std::vector<Step> steps_;

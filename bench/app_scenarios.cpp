@@ -60,9 +60,11 @@ Step TimedRounds(ProgramDriver& driver, std::shared_ptr<Rounds> rounds,
             rounds->toIdle.push_back(MillisecondsBetween(rounds->start, idle));
             rounds->toShown.push_back(MillisecondsBetween(rounds->start, shown));
             ++rounds->done;
-            if (check && !check(w)) return After::kNow;
+            if (check && !check(w))
+                return After::kNow;
         }
-        if (rounds->done >= rounds->wanted) return After::kNow;
+        if (rounds->done >= rounds->wanted)
+            return After::kNow;
         rounds->inFlight = true;
         rounds->start = Clock::now();
         if (!start(w)) {
@@ -73,7 +75,9 @@ Step TimedRounds(ProgramDriver& driver, std::shared_ptr<Rounds> rounds,
     };
 }
 
-std::string ModeFields(WORD mode) { return std::string("mode=") + ModeName(mode); }
+std::string ModeFields(WORD mode) {
+    return std::string("mode=") + ModeName(mode);
+}
 
 // The parts of a full repaint, each timed on its own: the background fill
 // that erasing does, and the StretchDIBits call that the view's paint makes
@@ -87,7 +91,8 @@ void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
     RECT client{};
     GetClientRect(w.view->hwnd, &client);
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
-    if (block == nullptr) return;
+    if (block == nullptr)
+        return;
     const DWORD size = GlobalSize(w.hDib);
     const BITMAPINFOHEADER header = ReadDibHeader(block, size);
     const DWORD bits = DibBits(header);
@@ -100,8 +105,7 @@ void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
         parts->fill.push_back(MillisecondsBetween(t0, Clock::now()));
         RECT dst = client;
         const RECT src = MapRectToSource(w.viewMode, header.biWidth, header.biHeight, client.right,
-                                         client.bottom, w.view->GetHPos(), w.view->GetVPos(),
-                                         &dst);
+                                         client.bottom, w.view->GetHPos(), w.view->GetVPos(), &dst);
         t0 = Clock::now();
         StretchDIBits(dc, dst.left, dst.top, static_cast<SHORT>(dst.right - dst.left),
                       static_cast<SHORT>(dst.bottom - dst.top), src.left, src.top,
@@ -110,7 +114,8 @@ void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
                       reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
         parts->stretch.push_back(MillisecondsBetween(t0, Clock::now()));
     }
-    if (dc != nullptr) ReleaseDC(w.view->hwnd, dc);
+    if (dc != nullptr)
+        ReleaseDC(w.view->hwnd, dc);
     GlobalUnlock(w.hDib);
 }
 
@@ -118,18 +123,25 @@ void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
 
 const char* ModeName(WORD mode) {
     switch (mode) {
-        case IDM_NORMAL: return "normal";
-        case IDM_ZOOM200: return "zoom200";
-        case IDM_ZOOM400: return "zoom400";
-        case IDM_SHRINK50: return "shrink50";
-        case IDM_FIT: return "fit";
-        default: return "unknown";
+        case IDM_NORMAL:
+            return "normal";
+        case IDM_ZOOM200:
+            return "zoom200";
+        case IDM_ZOOM400:
+            return "zoom400";
+        case IDM_SHRINK50:
+            return "shrink50";
+        case IDM_FIT:
+            return "fit";
+        default:
+            return "unknown";
     }
 }
 
 WORD ModeOfName(const std::string& name) {
     for (WORD mode = IDM_NORMAL; mode <= IDM_FIT; ++mode) {
-        if (name == ModeName(mode)) return mode;
+        if (name == ModeName(mode))
+            return mode;
     }
     return 0;
 }
@@ -155,8 +167,10 @@ bool RunOpen(const std::string& file, WORD mode, int reps) {
                 driver.Fail("the file was not opened");
                 return false;
             }
-            if (rounds->done == 1 && pixels) wrong = CheckShownPixels(w, *pixels);
-            if (!wrong.empty()) driver.Fail(wrong);
+            if (rounds->done == 1 && pixels)
+                wrong = CheckShownPixels(w, *pixels);
+            if (!wrong.empty())
+                driver.Fail(wrong);
             return wrong.empty();
         }));
     if (!driver.Run()) {
@@ -166,7 +180,8 @@ bool RunOpen(const std::string& file, WORD mode, int reps) {
     const std::string first = "first_ms=" + std::to_string(rounds->toIdle.front());
     Line("open", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toIdle)) + " " + first);
     Line("open_shown", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toShown)));
-    if (!pixels) Line("note", "pixels_checked=no (not a 24-bit BMP)");
+    if (!pixels)
+        Line("note", "pixels_checked=no (not a 24-bit BMP)");
     return true;
 }
 
@@ -194,13 +209,15 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
     driver.Add(ChooseCommand(driver, IDM_NORMAL));
     driver.Add(ChooseCommand(driver, IDM_OPEN));
     driver.Add([&](DibWindow& w) {
-        if (!w.hasImage) driver.Fail("the file was not opened");
+        if (!w.hasImage)
+            driver.Fail("the file was not opened");
         openedKb = PeakResidentKb();
         return After::kNow;
     });
 
     std::vector<WORD> modes = {IDM_NORMAL, IDM_ZOOM200, IDM_ZOOM400, IDM_SHRINK50, IDM_FIT};
-    if (onlyMode != 0) modes = {onlyMode};
+    if (onlyMode != 0)
+        modes = {onlyMode};
     std::vector<std::shared_ptr<Rounds>> perMode;
     std::vector<std::shared_ptr<Rounds>> perModeUnerased;
     std::vector<std::shared_ptr<PaintParts>> perModeParts;
@@ -219,7 +236,8 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         driver.Add([&driver, &pixels](DibWindow& w) {
             if (pixels) {
                 const std::string wrong = CheckShownPixels(w, *pixels);
-                if (!wrong.empty()) driver.Fail(wrong);
+                if (!wrong.empty())
+                    driver.Fail(wrong);
             }
             return After::kNow;
         });
@@ -274,18 +292,17 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
     }
     const std::uint64_t imageBytes = FileBytes(file);
     char fields[256];
-    std::snprintf(fields, sizeof fields,
-                  "file_bytes=%llu baseline_hwm_kb=%llu opened_hwm_kb=%llu hwm_kb=%llu "
-                  "rss_kb=%llu budget_kb=%llu peak_reset=%s",
-                  static_cast<unsigned long long>(imageBytes),
-                  static_cast<unsigned long long>(baselineKb),
-                  static_cast<unsigned long long>(openedKb),
-                  static_cast<unsigned long long>(peakKb),
-                  static_cast<unsigned long long>(residentKb),
-                  static_cast<unsigned long long>(imageBytes / 1024 + 64 * 1024),
-                  peakReset ? "yes" : "no");
+    std::snprintf(
+        fields, sizeof fields,
+        "file_bytes=%llu baseline_hwm_kb=%llu opened_hwm_kb=%llu hwm_kb=%llu "
+        "rss_kb=%llu budget_kb=%llu peak_reset=%s",
+        static_cast<unsigned long long>(imageBytes), static_cast<unsigned long long>(baselineKb),
+        static_cast<unsigned long long>(openedKb), static_cast<unsigned long long>(peakKb),
+        static_cast<unsigned long long>(residentKb),
+        static_cast<unsigned long long>(imageBytes / 1024 + 64 * 1024), peakReset ? "yes" : "no");
     Line("memory", fields);
-    if (!pixels) Line("note", "pixels_checked=no (not a 24-bit BMP)");
+    if (!pixels)
+        Line("note", "pixels_checked=no (not a 24-bit BMP)");
     return true;
 }
 
@@ -310,7 +327,8 @@ bool RunRead(const std::string& file, int reps) {
         DWORD remaining = bytes != nullptr ? length : 1;
         while (bytes != nullptr && remaining != 0) {
             const UINT chunk = remaining >= 8192u ? 8192u : static_cast<UINT>(remaining);
-            if (_lread(f, bytes + offset, chunk) != chunk) break;
+            if (_lread(f, bytes + offset, chunk) != chunk)
+                break;
             offset += chunk;
             remaining -= chunk;
         }

@@ -35,7 +35,8 @@ std::string CheckShownPixels(const DibWindow& w, const BmpPixels& image) {
     const std::int64_t vOff = static_cast<std::int64_t>(w.view->GetVPos()) * 16;
     const std::int64_t shownW = std::min<std::int64_t>(client.right, disp.right - hOff);
     const std::int64_t shownH = std::min<std::int64_t>(client.bottom, disp.bottom - vOff);
-    if (shownW <= 0 || shownH <= 0) return "no part of the image is in view";
+    if (shownW <= 0 || shownH <= 0)
+        return "no part of the image is in view";
     const bool reduce = w.viewMode == IDM_SHRINK50 || w.viewMode == IDM_FIT;
     constexpr int kSteps = 9;
     for (int i = 0; i < kSteps; ++i) {
@@ -44,10 +45,9 @@ std::string CheckShownPixels(const DibWindow& w, const BmpPixels& image) {
             const auto cx = static_cast<SHORT>((shownW - 1) * i / (kSteps - 1));
             const auto cy = static_cast<SHORT>((shownH - 1) * j / (kSteps - 1));
             std::vector<std::uint32_t> px;
-            if (!automation::ReadClientPixels(w.view->hwnd,
-                                              RECT{cx, cy, static_cast<SHORT>(cx + 1),
-                                                   static_cast<SHORT>(cy + 1)},
-                                              px) ||
+            if (!automation::ReadClientPixels(
+                    w.view->hwnd,
+                    RECT{cx, cy, static_cast<SHORT>(cx + 1), static_cast<SHORT>(cy + 1)}, px) ||
                 px.size() != 1) {
                 return "cannot read the view's pixels";
             }
@@ -57,8 +57,8 @@ std::string CheckShownPixels(const DibWindow& w, const BmpPixels& image) {
             bool found = false;
             for (std::int64_t iy = y0; iy <= y1 && !found; ++iy) {
                 for (std::int64_t ix = x0; ix <= x1 && !found; ++ix) {
-                    const auto want = image.At(static_cast<std::int32_t>(ix),
-                                               static_cast<std::int32_t>(iy));
+                    const auto want =
+                        image.At(static_cast<std::int32_t>(ix), static_cast<std::int32_t>(iy));
                     found = want && (*want & 0xFFFFFFu) == (px[0] & 0xFFFFFFu);
                 }
             }

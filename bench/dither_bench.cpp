@@ -25,8 +25,9 @@ void BM_DitherStep(benchmark::State& state) {
     // A gradient so that the pattern has work to do.
     for (SHORT y = 0; y < kH; ++y) {
         for (SHORT x = 0; x < kW; ++x) {
-            SetPixel(colour, x, y, RGB(static_cast<BYTE>(x), static_cast<BYTE>(y),
-                                       static_cast<BYTE>((x + y) / 2)));
+            SetPixel(
+                colour, x, y,
+                RGB(static_cast<BYTE>(x), static_cast<BYTE>(y), static_cast<BYTE>((x + y) / 2)));
         }
     }
     std::int64_t pixels = 0;

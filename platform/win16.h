@@ -35,18 +35,36 @@ constexpr BOOL FALSE = 0;
 
 // Handles. GDI object handles derive from HGDIOBJ so that they convert to it
 // implicitly; the values are tokens and are never dereferenced.
-struct HGDIOBJ__ { int unused; };
+struct HGDIOBJ__ {
+    int unused;
+};
 struct HBITMAP__ : HGDIOBJ__ {};
 struct HBRUSH__ : HGDIOBJ__ {};
 struct HPEN__ : HGDIOBJ__ {};
-struct HWND__ { int unused; };
-struct HDC__ { int unused; };
-struct HMENU__ { int unused; };
-struct HACCEL__ { int unused; };
-struct HICON__ { int unused; };
-struct HCURSOR__ { int unused; };
-struct HINSTANCE__ { int unused; };
-struct HGLOBAL__ { int unused; };
+struct HWND__ {
+    int unused;
+};
+struct HDC__ {
+    int unused;
+};
+struct HMENU__ {
+    int unused;
+};
+struct HACCEL__ {
+    int unused;
+};
+struct HICON__ {
+    int unused;
+};
+struct HCURSOR__ {
+    int unused;
+};
+struct HINSTANCE__ {
+    int unused;
+};
+struct HGLOBAL__ {
+    int unused;
+};
 using HGDIOBJ = HGDIOBJ__*;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
@@ -64,20 +82,32 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 using FARPROC = void (*)();
 
-constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFFu); }
-constexpr WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
+constexpr WORD LOWORD(DWORD v) {
+    return static_cast<WORD>(v & 0xFFFFu);
+}
+constexpr WORD HIWORD(DWORD v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFFu);
+}
 constexpr LONG MAKELONG(WORD lo, WORD hi) {
     return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return MAKELONG(lo, hi); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+    return MAKELONG(lo, hi);
+}
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
            (static_cast<COLORREF>(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // ---------------------------------------------------------------------------
 // Structures
@@ -388,8 +418,8 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
-constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU |
-                                      WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 constexpr DWORD DS_MODALFRAME = 0x80;
 
@@ -605,9 +635,9 @@ HGLOBAL GlobalFree(HGLOBAL mem);  // null on success, the handle on failure
 // Kernel: files
 HFILE _lopen(LPCSTR path, SHORT mode);
 HFILE _lcreat(LPCSTR path, SHORT attribute);
-UINT _lread(HFILE file, void* buffer, UINT count);          // HFILE_ERROR as UINT on error
-UINT _lwrite(HFILE file, const void* buffer, UINT count);   // HFILE_ERROR as UINT on error
-HFILE _lclose(HFILE file);                                   // 0, or HFILE_ERROR
+UINT _lread(HFILE file, void* buffer, UINT count);         // HFILE_ERROR as UINT on error
+UINT _lwrite(HFILE file, const void* buffer, UINT count);  // HFILE_ERROR as UINT on error
+HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 
 // Kernel: procedure instances (identity on this platform)
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
@@ -628,7 +658,7 @@ BOOL PtInRect(const RECT* r, POINT p);
 // GDI: contexts
 HDC CreateCompatibleDC(HDC dc);  // null: compatible with the display
 BOOL DeleteDC(HDC dc);
-HDC GetDC(HWND window);           // null window: the screen
+HDC GetDC(HWND window);  // null window: the screen
 SHORT ReleaseDC(HWND window, HDC dc);
 SHORT GetDeviceCaps(HDC dc, SHORT index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -724,7 +754,7 @@ HMENU GetMenu(HWND window);
 HMENU GetSubMenu(HMENU menu, SHORT position);
 BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or -1
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or -1
-UINT GetMenuState(HMENU menu, UINT id, UINT flags);     // MF_ flags, or 0xFFFF
+UINT GetMenuState(HMENU menu, UINT id, UINT flags);    // MF_ flags, or 0xFFFF
 BOOL DrawMenuBar(HWND window);
 BOOL DestroyMenu(HMENU menu);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);

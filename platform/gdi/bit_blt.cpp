@@ -29,8 +29,10 @@ BOOL BitBlt(HDC dst, SHORT x, SHORT y, SHORT w, SHORT h, HDC src, SHORT xSrc, SH
             DWORD rop) {
     DeviceContext* d = LookupDC(dst);
     DeviceContext* s = LookupDC(src);
-    if (!d || !s || rop != SRCCOPY) return FALSE;
-    if (!d->target || !s->target || w <= 0 || h <= 0) return TRUE;
+    if (!d || !s || rop != SRCCOPY)
+        return FALSE;
+    if (!d->target || !s->target || w <= 0 || h <= 0)
+        return TRUE;
     // Source target pixel = destination target pixel + (offX, offY).
     std::int32_t offX = (std::int32_t{xSrc} + s->origin.x) - (std::int32_t{x} + d->origin.x);
     std::int32_t offY = (std::int32_t{ySrc} + s->origin.y) - (std::int32_t{y} + d->origin.y);
@@ -42,7 +44,8 @@ BOOL BitBlt(HDC dst, SHORT x, SHORT y, SHORT w, SHORT h, HDC src, SHORT xSrc, SH
     r = std::min(r, s->target->width - offX - dOx);
     b = std::min(b, s->target->height - offY - dOy);
     RECT area;
-    if (r <= l || b <= t || !ToTargetRect(*d, l, t, r, b, &area)) return TRUE;
+    if (r <= l || b <= t || !ToTargetRect(*d, l, t, r, b, &area))
+        return TRUE;
     const PixelBuffer& sb = *s->target;
     const PixelBuffer& db = *d->target;
     bool sameBuffer = sb.pixels == db.pixels;

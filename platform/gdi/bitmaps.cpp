@@ -10,16 +10,20 @@ namespace gdi {
 bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buffer,
                     std::uint8_t** storage) {
     constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
-    if (width < 1 || height < 1) return false;
+    if (width < 1 || height < 1)
+        return false;
     std::uint64_t stride = static_cast<std::uint64_t>(width) * StorageBytes(format);
     std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
-    if (bytes > kMaxBytes) return false;
+    if (bytes > kMaxBytes)
+        return false;
     std::uint8_t* p = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
-    if (!p) return false;
+    if (!p)
+        return false;
     if (IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
-        for (std::uint64_t i = 0; i < bytes; i += 4) std::memcpy(p + i, &black, 4);
+        for (std::uint64_t i = 0; i < bytes; i += 4)
+            std::memcpy(p + i, &black, 4);
     } else {
         std::memset(p, 0, static_cast<std::size_t>(bytes));
     }
@@ -40,13 +44,26 @@ namespace {
 
 bool FormatForProduct(std::uint32_t bits, PixelFormat* out) {
     switch (bits) {
-        case 1: *out = PixelFormat::Mono1; return true;
-        case 4: *out = PixelFormat::Pal4; return true;
-        case 8: *out = PixelFormat::Pal8; return true;
-        case 16: *out = PixelFormat::Rgb16; return true;
-        case 24: *out = PixelFormat::Rgb24; return true;
-        case 32: *out = PixelFormat::Rgb32; return true;
-        default: return false;
+        case 1:
+            *out = PixelFormat::Mono1;
+            return true;
+        case 4:
+            *out = PixelFormat::Pal4;
+            return true;
+        case 8:
+            *out = PixelFormat::Pal8;
+            return true;
+        case 16:
+            *out = PixelFormat::Rgb16;
+            return true;
+        case 24:
+            *out = PixelFormat::Rgb24;
+            return true;
+        case 32:
+            *out = PixelFormat::Rgb32;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -55,9 +72,12 @@ bool FormatForProduct(std::uint32_t bits, PixelFormat* out) {
 std::uint32_t DevicePixel(const std::uint8_t* row, int x, PixelFormat format) {
     std::size_t ux = static_cast<std::size_t>(x);
     switch (format) {
-        case PixelFormat::Mono1: return (row[ux >> 3] >> (7u - (ux & 7u))) & 1u;
-        case PixelFormat::Pal4: return (ux & 1u) ? (row[ux >> 1] & 0xFu) : (row[ux >> 1] >> 4);
-        case PixelFormat::Pal8: return row[ux];
+        case PixelFormat::Mono1:
+            return (row[ux >> 3] >> (7u - (ux & 7u))) & 1u;
+        case PixelFormat::Pal4:
+            return (ux & 1u) ? (row[ux >> 1] & 0xFu) : (row[ux >> 1] >> 4);
+        case PixelFormat::Pal8:
+            return row[ux];
         case PixelFormat::Rgb16: {
             // 5-5-5, little-endian: red in bits 10-14, green 5-9, blue 0-4.
             std::uint32_t w = row[ux * 2] | (static_cast<std::uint32_t>(row[ux * 2 + 1]) << 8);
@@ -86,7 +106,8 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
     BitmapObject* b = nullptr;
     std::uintptr_t value = BitmapTable().Allocate(&b);
-    if (!value) return nullptr;
+    if (!value)
+        return nullptr;
     if (!AllocatePixels(width, height, format, &b->buffer, &b->storage)) {
         HandleParts parts;
         SplitHandleValue(value, &parts);
@@ -104,28 +125,33 @@ HBITMAP CreateBitmap(SHORT width, SHORT height, UINT planes, UINT bitsPerPixel, 
         return nullptr;
     }
     HBITMAP h = NewBitmap(width, height, format);
-    if (!h || !bits) return h;
+    if (!h || !bits)
+        return h;
     const PixelBuffer& buf = *LookupBitmap(h);
-    std::size_t rowBytes = ((static_cast<std::size_t>(width) *
-                                 static_cast<std::size_t>(BitsOf(format)) + 15u) / 16u) * 2u;
+    std::size_t rowBytes =
+        ((static_cast<std::size_t>(width) * static_cast<std::size_t>(BitsOf(format)) + 15u) / 16u) *
+        2u;
     // Rows that lie in a memory block are read only as far as the block goes.
     std::size_t available = rowBytes * static_cast<std::size_t>(height);
     kernel::BlockExtent extent;
     if (kernel::FindBlock(bits, &extent)) {
-        available = extent.size - static_cast<std::size_t>(
-                                      static_cast<const std::uint8_t*>(bits) - extent.start);
+        available = extent.size -
+                    static_cast<std::size_t>(static_cast<const std::uint8_t*>(bits) - extent.start);
     }
     const auto* src = static_cast<const std::uint8_t*>(bits);
     for (int y = 0; y < height; ++y) {
         std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
-        if (available < offset + rowBytes) break;
-        for (int x = 0; x < width; ++x) StorePixel(buf, x, y, DevicePixel(src + offset, x, format));
+        if (available < offset + rowBytes)
+            break;
+        for (int x = 0; x < width; ++x)
+            StorePixel(buf, x, y, DevicePixel(src + offset, x, format));
     }
     return h;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, SHORT width, SHORT height) {
     DeviceContext* c = LookupDC(dc);
-    if (!c) return nullptr;
+    if (!c)
+        return nullptr;
     return NewBitmap(width, height, c->format);
 }

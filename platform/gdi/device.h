@@ -19,8 +19,12 @@ enum class PixelFormat : std::uint8_t { Mono1, Pal4, Pal8, Rgb16, Rgb24, Rgb32 }
 
 PixelFormat FormatForBits(int bitsPerPixel);  // 1, 4, 8, 16, 24, 32
 int BitsOf(PixelFormat format);
-inline bool IsWide(PixelFormat f) { return f >= PixelFormat::Rgb16; }  // 32-bit storage
-inline int StorageBytes(PixelFormat f) { return IsWide(f) ? 4 : 1; }
+inline bool IsWide(PixelFormat f) {
+    return f >= PixelFormat::Rgb16;
+}  // 32-bit storage
+inline int StorageBytes(PixelFormat f) {
+    return IsWide(f) ? 4 : 1;
+}
 PixelFormat DisplayFormat();
 
 // The value stored for the nearest colour the format holds, and back.
@@ -57,7 +61,7 @@ struct DeviceContext {
     COLORREF bkColor = 0xFFFFFF;
 };
 
-DeviceContext* LookupDC(HDC dc);           // null for a stale or foreign handle
+DeviceContext* LookupDC(HDC dc);            // null for a stale or foreign handle
 PixelBuffer* LookupBitmap(HBITMAP bitmap);  // null for a stale or foreign handle
 
 // Calls fn(const RECT&) for each part of `r` (target coordinates) that lies

@@ -56,10 +56,18 @@ ContextObject* ScreenObject();
 BitmapObject* DefaultBitmapObject();
 }  // namespace detail
 
-inline HandleTable<BitmapObject>& BitmapTable() { return detail::bitmapTable; }
-inline HandleTable<BrushObject>& BrushTable() { return detail::brushTable; }
-inline HandleTable<PenObject>& PenTable() { return detail::penTable; }
-inline HandleTable<ContextObject>& ContextTable() { return detail::contextTable; }
+inline HandleTable<BitmapObject>& BitmapTable() {
+    return detail::bitmapTable;
+}
+inline HandleTable<BrushObject>& BrushTable() {
+    return detail::brushTable;
+}
+inline HandleTable<PenObject>& PenTable() {
+    return detail::penTable;
+}
+inline HandleTable<ContextObject>& ContextTable() {
+    return detail::contextTable;
+}
 
 inline bool SplitHandle(const void* handle, HandleParts* out) {
     return SplitHandleValue(reinterpret_cast<std::uintptr_t>(handle), out);
@@ -68,7 +76,8 @@ inline bool SplitHandle(const void* handle, HandleParts* out) {
 // Null for anything but a live bitmap (the stock default bitmap included).
 inline BitmapObject* FindBitmapObject(const void* handle) {
     HandleParts parts;
-    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap) return nullptr;
+    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap)
+        return nullptr;
     if (parts.stock) {
         return (parts.index == 0 && parts.generation == 0) ? detail::DefaultBitmapObject()
                                                            : nullptr;
@@ -81,7 +90,8 @@ HBITMAP DefaultBitmap();
 // Null for anything but a live context (the screen context included).
 inline ContextObject* FindContextObject(HDC dc) {
     HandleParts parts;
-    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context) return nullptr;
+    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context)
+        return nullptr;
     if (parts.stock) {
         return (parts.index == 0 && parts.generation == 0) ? detail::ScreenObject() : nullptr;
     }
@@ -103,7 +113,8 @@ inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
         return true;
     }
     HandleParts parts;
-    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush) return false;
+    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush)
+        return false;
     if (parts.stock) {
         if (parts.generation != 0 || parts.index > static_cast<std::uint32_t>(NULL_BRUSH)) {
             return false;
@@ -113,7 +124,8 @@ inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
         return true;
     }
     const BrushObject* b = detail::brushTable.Find(parts);
-    if (!b) return false;
+    if (!b)
+        return false;
     *out = *b;
     return true;
 }

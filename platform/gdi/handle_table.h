@@ -45,7 +45,8 @@ inline std::uintptr_t MakeHandleValue(ObjectKind kind, bool stock, std::uint32_t
 inline bool SplitHandleValue(std::uintptr_t value, HandleParts* out) {
     using namespace handle_bits;
     std::uint64_t v = value;
-    if ((v >> 56) != kTag) return false;
+    if ((v >> 56) != kTag)
+        return false;
     out->kind = static_cast<ObjectKind>(v & 0x7u);
     out->stock = (v & kStock) != 0;
     out->index = static_cast<std::uint32_t>((v >> 4) & kIndexMask);
@@ -55,17 +56,19 @@ inline bool SplitHandleValue(std::uintptr_t value, HandleParts* out) {
 
 template <typename T>
 class HandleTable {
-public:
+  public:
     explicit constexpr HandleTable(ObjectKind kind) : kind_(kind) {}
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
     ~HandleTable() {
-        for (Slot* chunk : chunks_) delete[] chunk;
+        for (Slot* chunk : chunks_)
+            delete[] chunk;
     }
 
     // A fresh slot holding a default object; 0 when no memory can be had.
     std::uintptr_t Allocate(T** object) {
-        if (freeHead_ == kNone && !Grow()) return 0;
+        if (freeHead_ == kNone && !Grow())
+            return 0;
         std::uint32_t index = freeHead_;
         Slot& s = SlotAt(index);
         freeHead_ = s.nextFree;
@@ -75,18 +78,22 @@ public:
     }
 
     T* Find(const HandleParts& parts) {
-        if (parts.kind != kind_ || parts.stock) return nullptr;
+        if (parts.kind != kind_ || parts.stock)
+            return nullptr;
         std::uint32_t chunk = parts.index >> kChunkBits;
-        if (chunk >= chunks_.size()) return nullptr;
+        if (chunk >= chunks_.size())
+            return nullptr;
         Slot& s = chunks_[chunk][parts.index & (kChunkSize - 1)];
-        if (!s.live || s.generation != parts.generation) return nullptr;
+        if (!s.live || s.generation != parts.generation)
+            return nullptr;
         return &s.object;
     }
 
     // The object is reset to its default state; the slot's next handle has a
     // new generation. False, changing nothing, for a handle not live here.
     bool Release(const HandleParts& parts) {
-        if (!Find(parts)) return false;
+        if (!Find(parts))
+            return false;
         Slot& s = SlotAt(parts.index);
         s.object = T{};
         s.live = false;
@@ -101,12 +108,13 @@ public:
     void ForEachLive(Fn fn) {
         for (Slot* chunk : chunks_) {
             for (std::uint32_t i = 0; i < kChunkSize; ++i) {
-                if (chunk[i].live) fn(chunk[i].object);
+                if (chunk[i].live)
+                    fn(chunk[i].object);
             }
         }
     }
 
-private:
+  private:
     static constexpr std::uint32_t kChunkBits = 8;
     static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
     static constexpr std::uint32_t kMaxChunks = (handle_bits::kIndexMask + 1u) >> kChunkBits;
@@ -124,9 +132,11 @@ private:
     }
 
     bool Grow() {
-        if (chunks_.size() >= kMaxChunks) return false;
+        if (chunks_.size() >= kMaxChunks)
+            return false;
         Slot* chunk = new (std::nothrow) Slot[kChunkSize];
-        if (!chunk) return false;
+        if (!chunk)
+            return false;
         try {
             chunks_.push_back(chunk);
         } catch (const std::bad_alloc&) {

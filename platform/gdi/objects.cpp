@@ -38,7 +38,9 @@ bool IsStockPenIndex(std::uint32_t i) {
 
 namespace detail {
 
-BitmapObject* DefaultBitmapObject() { return &defaultBitmap; }
+BitmapObject* DefaultBitmapObject() {
+    return &defaultBitmap;
+}
 
 ContextObject* ScreenObject() {
     if (!screenReady) {
@@ -61,32 +63,39 @@ bool IsDefaultBitmap(const void* handle) {
     return reinterpret_cast<std::uintptr_t>(handle) == StockValue(ObjectKind::Bitmap, 0);
 }
 
-HDC ScreenContext() { return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0)); }
+HDC ScreenContext() {
+    return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0));
+}
 
 bool ResolvePen(HGDIOBJ pen, PenObject* out) {
     HandleParts parts;
-    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen) return false;
+    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen)
+        return false;
     if (parts.stock) {
-        if (parts.generation != 0 || !IsStockPenIndex(parts.index)) return false;
+        if (parts.generation != 0 || !IsStockPenIndex(parts.index))
+            return false;
         out->colour = kStockColour[parts.index];
         out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
         return true;
     }
     const PenObject* p = pens.Find(parts);
-    if (!p) return false;
+    if (!p)
+        return false;
     *out = *p;
     return true;
 }
 
 PenObject SelectedPen(const DeviceContext& dc) {
     PenObject pen;
-    if (!ResolvePen(dc.pen, &pen)) pen = PenObject{0, false};
+    if (!ResolvePen(dc.pen, &pen))
+        pen = PenObject{0, false};
     return pen;
 }
 
 BrushObject SelectedBrush(const DeviceContext& dc) {
     BrushObject brush;
-    if (!ResolveBrush(static_cast<HBRUSH>(dc.brush), &brush)) brush = BrushObject{0xFFFFFF, false};
+    if (!ResolveBrush(static_cast<HBRUSH>(dc.brush), &brush))
+        brush = BrushObject{0xFFFFFF, false};
     return brush;
 }
 
@@ -115,44 +124,55 @@ PixelBuffer* LookupBitmap(HBITMAP bitmap) {
 using namespace gdi;
 
 HGDIOBJ GetStockObject(SHORT index) {
-    if (index < 0 || index >= kStockCount) return nullptr;
+    if (index < 0 || index >= kStockCount)
+        return nullptr;
     ObjectKind kind = index >= WHITE_PEN ? ObjectKind::Pen : ObjectKind::Brush;
     std::uintptr_t value = StockValue(kind, static_cast<std::uint32_t>(index));
-    if (kind == ObjectKind::Pen) return reinterpret_cast<HPEN>(value);
+    if (kind == ObjectKind::Pen)
+        return reinterpret_cast<HPEN>(value);
     return reinterpret_cast<HBRUSH>(value);
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     ContextObject* c = FindContextObject(dc);
     HandleParts parts;
-    if (!c || !SplitHandle(object, &parts)) return nullptr;
+    if (!c || !SplitHandle(object, &parts))
+        return nullptr;
     switch (parts.kind) {
         case ObjectKind::Brush: {
             BrushObject b;
-            if (!ResolveBrush(static_cast<HBRUSH>(object), &b)) return nullptr;
+            if (!ResolveBrush(static_cast<HBRUSH>(object), &b))
+                return nullptr;
             HGDIOBJ previous = c->dc.brush;
             c->dc.brush = object;
             return previous;
         }
         case ObjectKind::Pen: {
             PenObject p;
-            if (!ResolvePen(object, &p)) return nullptr;
+            if (!ResolvePen(object, &p))
+                return nullptr;
             HGDIOBJ previous = c->dc.pen;
             c->dc.pen = object;
             return previous;
         }
         case ObjectKind::Bitmap: {
-            if (c->kind != ContextKind::Memory) return nullptr;
+            if (c->kind != ContextKind::Memory)
+                return nullptr;
             BitmapObject* b = FindBitmapObject(object);
-            if (!b) return nullptr;
+            if (!b)
+                return nullptr;
             HGDIOBJ previous = c->dc.bitmap;
-            if (previous == object) return previous;
+            if (previous == object)
+                return previous;
             bool isDefault = IsDefaultBitmap(object);
-            if (!isDefault && b->selectedIn) return nullptr;  // in another context
+            if (!isDefault && b->selectedIn)
+                return nullptr;  // in another context
             if (BitmapObject* old = FindBitmapObject(previous)) {
-                if (!IsDefaultBitmap(previous)) old->selectedIn = nullptr;
+                if (!IsDefaultBitmap(previous))
+                    old->selectedIn = nullptr;
             }
-            if (!isDefault) b->selectedIn = dc;
+            if (!isDefault)
+                b->selectedIn = dc;
             c->dc.bitmap = object;
             c->dc.target = &b->buffer;
             return previous;
@@ -164,10 +184,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     HandleParts parts;
-    if (!SplitHandle(object, &parts)) return FALSE;
+    if (!SplitHandle(object, &parts))
+        return FALSE;
     if (parts.stock) {
         // Stock objects are permanent.
-        if (parts.kind == ObjectKind::Bitmap) return IsDefaultBitmap(object) ? TRUE : FALSE;
+        if (parts.kind == ObjectKind::Bitmap)
+            return IsDefaultBitmap(object) ? TRUE : FALSE;
         if (parts.kind == ObjectKind::Brush) {
             BrushObject b;
             return ResolveBrush(static_cast<HBRUSH>(object), &b) ? TRUE : FALSE;
@@ -185,7 +207,8 @@ BOOL DeleteObject(HGDIOBJ object) {
             return pens.Release(parts) ? TRUE : FALSE;
         case ObjectKind::Bitmap: {
             BitmapObject* b = bitmaps.Find(parts);
-            if (!b || b->selectedIn) return FALSE;
+            if (!b || b->selectedIn)
+                return FALSE;
             delete[] b->storage;
             bitmaps.Release(parts);
             return TRUE;
@@ -198,19 +221,22 @@ BOOL DeleteObject(HGDIOBJ object) {
 SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {
     // Brushes and pens have no description here.
     BitmapObject* b = FindBitmapObject(object);
-    if (!b || !out) return 0;
+    if (!b || !out)
+        return 0;
     // A caller with a buffer for the classic 14-byte layout gets the fields it
     // has room for; room for less than the fields up to bmBitsPixel is refused.
     constexpr int kFieldBytes = static_cast<int>(offsetof(BITMAP, bmBitsPixel) + 1);
-    if (bytes < kFieldBytes) return 0;
+    if (bytes < kFieldBytes)
+        return 0;
     const PixelBuffer& buf = b->buffer;
     int bits = BitsOf(buf.format);
     BITMAP bm{};
     bm.bmType = 0;
     bm.bmWidth = static_cast<SHORT>(buf.width);
     bm.bmHeight = static_cast<SHORT>(buf.height);
-    std::uint32_t widthBytes = ((static_cast<std::uint32_t>(buf.width) *
-                                     static_cast<std::uint32_t>(bits) + 15u) / 16u) * 2u;
+    std::uint32_t widthBytes =
+        ((static_cast<std::uint32_t>(buf.width) * static_cast<std::uint32_t>(bits) + 15u) / 16u) *
+        2u;
     bm.bmWidthBytes = static_cast<SHORT>(static_cast<std::uint16_t>(widthBytes & 0xFFFFu));
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<BYTE>(bits);

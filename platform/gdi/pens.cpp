@@ -7,10 +7,12 @@ HPEN CreatePen(SHORT style, SHORT width, COLORREF colour) {
     constexpr SHORT kSolid = 0;
     constexpr SHORT kNull = 5;
     (void)width;  // wider pens are drawn one pixel wide
-    if (style != kSolid && style != kNull) return nullptr;
+    if (style != kSolid && style != kNull)
+        return nullptr;
     PenObject* p = nullptr;
     std::uintptr_t value = PenTable().Allocate(&p);
-    if (!value) return nullptr;
+    if (!value)
+        return nullptr;
     p->colour = colour & 0xFFFFFFu;
     p->null = style == kNull;
     return reinterpret_cast<HPEN>(value);

@@ -17,7 +17,8 @@ void FillPart(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
         std::uint8_t* row = buf.Row(y);
         if (IsWide(buf.format)) {
             auto* p = row + static_cast<std::size_t>(r.left) * 4u;
-            for (int i = 0; i < w; ++i) std::memcpy(p + static_cast<std::size_t>(i) * 4u, &value, 4);
+            for (int i = 0; i < w; ++i)
+                std::memcpy(p + static_cast<std::size_t>(i) * 4u, &value, 4);
         } else {
             std::memset(row + r.left, static_cast<int>(value & 0xFFu), static_cast<std::size_t>(w));
         }
@@ -26,15 +27,17 @@ void FillPart(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
 
 }  // namespace
 
-bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top,
-                  std::int32_t right, std::int32_t bottom, RECT* out) {
-    if (!dc.target) return false;
+bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                  std::int32_t bottom, RECT* out) {
+    if (!dc.target)
+        return false;
     std::int32_t w = dc.target->width, h = dc.target->height;
     std::int32_t l = Clamp(left + dc.origin.x, 0, w);
     std::int32_t r = Clamp(right + dc.origin.x, 0, w);
     std::int32_t t = Clamp(top + dc.origin.y, 0, h);
     std::int32_t b = Clamp(bottom + dc.origin.y, 0, h);
-    if (r <= l || b <= t) return false;
+    if (r <= l || b <= t)
+        return false;
     *out = RECT{static_cast<SHORT>(l), static_cast<SHORT>(t), static_cast<SHORT>(r),
                 static_cast<SHORT>(b)};
     return true;

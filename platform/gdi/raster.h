@@ -12,17 +12,19 @@ namespace gdi {
 
 // The context rectangle (left, top, right, bottom) moved by the origin and
 // cut to the target; false when nothing of it is inside (or no target).
-bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top,
-                  std::int32_t right, std::int32_t bottom, RECT* out);
+bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                  std::int32_t bottom, RECT* out);
 
 // True when target pixel (x, y) lies inside the target and its clip.
 inline bool TargetPixelVisible(const DeviceContext& dc, std::int32_t x, std::int32_t y) {
     if (!dc.target || x < 0 || y < 0 || x >= dc.target->width || y >= dc.target->height) {
         return false;
     }
-    if (dc.clip.empty()) return true;
+    if (dc.clip.empty())
+        return true;
     for (const RECT& c : dc.clip) {
-        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
+            return true;
     }
     return false;
 }
@@ -67,8 +69,7 @@ inline constexpr std::uint8_t kBayer[8][8] = {
 // Brightness 0 to 25500 (weights 30/59/11) spread over 65 levels, so that only
 // pure black gives level 0 and only (near) white gives all 64.
 inline std::uint32_t DitherLevel(COLORREF colour) {
-    std::uint32_t lum = GetRValue(colour) * 30u + GetGValue(colour) * 59u +
-                        GetBValue(colour) * 11u;
+    std::uint32_t lum = GetRValue(colour) * 30u + GetGValue(colour) * 59u + GetBValue(colour) * 11u;
     return lum * 65u / 25501u;
 }
 

@@ -9,28 +9,38 @@ SHORT Wrap16(std::int32_t v) {
     return static_cast<SHORT>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu));
 }
 
-SHORT Max16(SHORT a, SHORT b) { return a > b ? a : b; }
-SHORT Min16(SHORT a, SHORT b) { return a < b ? a : b; }
+SHORT Max16(SHORT a, SHORT b) {
+    return a > b ? a : b;
+}
+SHORT Min16(SHORT a, SHORT b) {
+    return a < b ? a : b;
+}
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 }  // namespace
 
 void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom) {
-    if (!r) return;
+    if (!r)
+        return;
     *r = RECT{left, top, right, bottom};
 }
 
 void SetRectEmpty(RECT* r) {
-    if (r) *r = RECT{0, 0, 0, 0};
+    if (r)
+        *r = RECT{0, 0, 0, 0};
 }
 
 void CopyRect(RECT* dst, const RECT* src) {
-    if (dst && src) *dst = *src;
+    if (dst && src)
+        *dst = *src;
 }
 
 void OffsetRect(RECT* r, SHORT dx, SHORT dy) {
-    if (!r) return;
+    if (!r)
+        return;
     r->left = Wrap16(std::int32_t{r->left} + dx);
     r->right = Wrap16(std::int32_t{r->right} + dx);
     r->top = Wrap16(std::int32_t{r->top} + dy);
@@ -38,7 +48,8 @@ void OffsetRect(RECT* r, SHORT dx, SHORT dy) {
 }
 
 void InflateRect(RECT* r, SHORT dx, SHORT dy) {
-    if (!r) return;
+    if (!r)
+        return;
     r->left = Wrap16(std::int32_t{r->left} - dx);
     r->right = Wrap16(std::int32_t{r->right} + dx);
     r->top = Wrap16(std::int32_t{r->top} - dy);
@@ -46,7 +57,8 @@ void InflateRect(RECT* r, SHORT dx, SHORT dy) {
 }
 
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
+    if (!dst || !a || !b)
+        return FALSE;
     RECT r{Max16(a->left, b->left), Max16(a->top, b->top), Min16(a->right, b->right),
            Min16(a->bottom, b->bottom)};
     if (Empty(r)) {
@@ -58,7 +70,8 @@ BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
 }
 
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
+    if (!dst || !a || !b)
+        return FALSE;
     bool emptyA = Empty(*a);
     bool emptyB = Empty(*b);
     if (emptyA && emptyB) {
@@ -78,10 +91,13 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
     return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* r) { return (!r || Empty(*r)) ? TRUE : FALSE; }
+BOOL IsRectEmpty(const RECT* r) {
+    return (!r || Empty(*r)) ? TRUE : FALSE;
+}
 
 BOOL EqualRect(const RECT* a, const RECT* b) {
-    if (!a || !b) return FALSE;
+    if (!a || !b)
+        return FALSE;
     return (a->left == b->left && a->top == b->top && a->right == b->right &&
             a->bottom == b->bottom)
                ? TRUE
@@ -89,6 +105,7 @@ BOOL EqualRect(const RECT* a, const RECT* b) {
 }
 
 BOOL PtInRect(const RECT* r, POINT p) {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     return (p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom) ? TRUE : FALSE;
 }

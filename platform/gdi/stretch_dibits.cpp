@@ -219,8 +219,8 @@ class Stretch {
     // row reaches a 64-byte line after kChunkPixels, or b.
     std::int32_t ChunkEnd(std::int32_t c, std::int32_t b, std::int32_t ty) {
         std::int32_t e = c + kChunkPixels;
-        const auto end = reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) +
-                         std::uintptr_t{kChunkPixels} * 4u;
+        const auto end =
+            reinterpret_cast<std::uintptr_t>(TargetAt(c, ty)) + std::uintptr_t{kChunkPixels} * 4u;
         if (end % 4u == 0)
             e -= static_cast<std::int32_t>((end % 64u) / 4u);
         return e > b ? b : e;

@@ -33,8 +33,10 @@ void FillWhite(const PixelBuffer& buf) {
 
 bool NewPixels(int width, int height, PixelFormat format, PixelBuffer* buf,
                std::uint8_t** storage) {
-    if (width > kMaxSide || height > kMaxSide) return false;
-    if (!AllocatePixels(width, height, format, buf, storage)) return false;
+    if (width > kMaxSide || height > kMaxSide)
+        return false;
+    if (!AllocatePixels(width, height, format, buf, storage))
+        return false;
     FillWhite(*buf);
     return true;
 }
@@ -48,7 +50,8 @@ bool ClipToSurface(const Surface& s, const RECT& r, RECT* out) {
 
 Surface* CreateSurface(int width, int height) {
     Surface* s = new (std::nothrow) Surface;
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     if (!NewPixels(width, height, DisplayFormat(), &s->buffer, &s->storage)) {
         delete s;
         return nullptr;
@@ -57,15 +60,18 @@ Surface* CreateSurface(int width, int height) {
 }
 
 bool ResizeSurface(Surface* surface, int width, int height) {
-    if (!surface) return false;
+    if (!surface)
+        return false;
     PixelBuffer fresh;
     std::uint8_t* storage = nullptr;
-    if (!NewPixels(width, height, surface->buffer.format, &fresh, &storage)) return false;
+    if (!NewPixels(width, height, surface->buffer.format, &fresh, &storage))
+        return false;
     const PixelBuffer& old = surface->buffer;
     int rows = std::min(old.height, fresh.height);
     std::size_t bytes = static_cast<std::size_t>(std::min(old.width, fresh.width)) *
                         static_cast<std::size_t>(StorageBytes(old.format));
-    for (int y = 0; y < rows; ++y) std::memcpy(fresh.Row(y), old.Row(y), bytes);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(fresh.Row(y), old.Row(y), bytes);
     delete[] surface->storage;
     surface->storage = storage;
     // In place, so that contexts keep pointing at the surface's buffer.
@@ -74,7 +80,8 @@ bool ResizeSurface(Surface* surface, int width, int height) {
 }
 
 void DestroySurface(Surface* surface) {
-    if (!surface) return;
+    if (!surface)
+        return;
     for (HDC dc : surface->contexts) {
         if (ContextObject* c = FindContextObject(dc)) {
             c->dc.target = nullptr;
@@ -85,14 +92,20 @@ void DestroySurface(Surface* surface) {
     delete surface;
 }
 
-int SurfaceWidth(const Surface* surface) { return surface ? surface->buffer.width : 0; }
-int SurfaceHeight(const Surface* surface) { return surface ? surface->buffer.height : 0; }
+int SurfaceWidth(const Surface* surface) {
+    return surface ? surface->buffer.width : 0;
+}
+int SurfaceHeight(const Surface* surface) {
+    return surface ? surface->buffer.height : 0;
+}
 
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount) {
-    if (!surface || clipCount < 0 || (clipCount > 0 && !clip)) return nullptr;
+    if (!surface || clipCount < 0 || (clipCount > 0 && !clip))
+        return nullptr;
     ContextObject* c = nullptr;
     std::uintptr_t value = ContextTable().Allocate(&c);
-    if (!value) return nullptr;
+    if (!value)
+        return nullptr;
     HDC dc = reinterpret_cast<HDC>(value);
     HandleParts parts;
     SplitHandleValue(value, &parts);
@@ -113,7 +126,8 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCo
         }
         // Clip rectangles that all fall outside leave nothing to draw on; an
         // empty list would mean the whole surface.
-        if (clipCount > 0 && c->dc.clip.empty()) c->dc.clip.push_back(RECT{0, 0, 0, 0});
+        if (clipCount > 0 && c->dc.clip.empty())
+            c->dc.clip.push_back(RECT{0, 0, 0, 0});
         surface->contexts.push_back(dc);
     } catch (const std::bad_alloc&) {
         ContextTable().Release(parts);
@@ -122,7 +136,9 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCo
     return dc;
 }
 
-void ReleaseSurfaceDC(HDC dc) { DeleteDC(dc); }
+void ReleaseSurfaceDC(HDC dc) {
+    DeleteDC(dc);
+}
 
 void DetachSurfaceContext(Surface* surface, HDC dc) {
     auto& list = surface->contexts;
@@ -130,14 +146,17 @@ void DetachSurfaceContext(Surface* surface, HDC dc) {
 }
 
 void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy) {
-    if (!surface) return;
+    if (!surface)
+        return;
     RECT a;
-    if (!ClipToSurface(*surface, area, &a)) return;
+    if (!ClipToSurface(*surface, area, &a))
+        return;
     std::int32_t l = std::max<std::int32_t>(a.left, a.left + dx);
     std::int32_t r = std::min<std::int32_t>(a.right, a.right + dx);
     std::int32_t t = std::max<std::int32_t>(a.top, a.top + dy);
     std::int32_t b = std::min<std::int32_t>(a.bottom, a.bottom + dy);
-    if (r <= l || b <= t) return;
+    if (r <= l || b <= t)
+        return;
     const PixelBuffer& buf = surface->buffer;
     std::size_t px = static_cast<std::size_t>(StorageBytes(buf.format));
     std::size_t bytes = static_cast<std::size_t>(r - l) * px;
@@ -146,30 +165,35 @@ void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy) {
                      buf.Row(y - dy) + static_cast<std::size_t>(l - dx) * px, bytes);
     };
     if (dy > 0) {
-        for (std::int32_t y = b - 1; y >= t; --y) move(y);
+        for (std::int32_t y = b - 1; y >= t; --y)
+            move(y);
     } else {
-        for (std::int32_t y = t; y < b; ++y) move(y);
+        for (std::int32_t y = t; y < b; ++y)
+            move(y);
     }
 }
 
 void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
                    std::ptrdiff_t outStride) {
-    if (!surface || !out) return;
+    if (!surface || !out)
+        return;
     RECT a;
-    if (!ClipToSurface(*surface, area, &a)) return;
+    if (!ClipToSurface(*surface, area, &a))
+        return;
     const PixelBuffer& buf = surface->buffer;
     const std::uint32_t* palette = PaletteArgb(buf.format);
     for (int y = a.top; y < a.bottom; ++y) {
-        std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(y - area.top) * outStride +
-                             (a.left - area.left);
+        std::uint32_t* dst =
+            out + static_cast<std::ptrdiff_t>(y - area.top) * outStride + (a.left - area.left);
         for (int x = a.left; x < a.right; ++x) {
             std::uint32_t v = ReadStored(buf, x, y);
             std::uint32_t argb;
             if (!palette) {
                 argb = v | 0xFF000000u;
             } else {
-                std::uint32_t mask = buf.format == PixelFormat::Mono1 ? 1u
-                                     : buf.format == PixelFormat::Pal4 ? 0xFu : 0xFFu;
+                std::uint32_t mask = buf.format == PixelFormat::Mono1  ? 1u
+                                     : buf.format == PixelFormat::Pal4 ? 0xFu
+                                                                       : 0xFFu;
                 argb = palette[v & mask];
             }
             dst[x - a.left] = argb;
@@ -178,8 +202,10 @@ void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
 }
 
 const std::uint32_t* SurfaceArgbPixels(const Surface* surface, std::ptrdiff_t* stride) {
-    if (!surface || !IsWide(surface->buffer.format)) return nullptr;
-    if (stride) *stride = static_cast<std::ptrdiff_t>(surface->buffer.stride);
+    if (!surface || !IsWide(surface->buffer.format))
+        return nullptr;
+    if (stride)
+        *stride = static_cast<std::ptrdiff_t>(surface->buffer.stride);
     return reinterpret_cast<const std::uint32_t*>(surface->buffer.pixels);
 }
 

@@ -27,6 +27,7 @@ COLORREF GetSysColor(SHORT index) {
         RGB(255, 255, 255),  // button highlight
     };
     constexpr SHORT kCount = static_cast<SHORT>(sizeof(kColours) / sizeof(kColours[0]));
-    if (index < 0 || index >= kCount) return 0;
+    if (index < 0 || index >= kCount)
+        return 0;
     return kColours[index];
 }

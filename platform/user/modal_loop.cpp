@@ -4,14 +4,16 @@ namespace user {
 
 void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog) {
     const bool wasEnabled = owner && IsWindowEnabled(owner);
-    if (wasEnabled) EnableWindow(owner, FALSE);
+    if (wasEnabled)
+        EnableWindow(owner, FALSE);
     MSG msg;
     while (!done()) {
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<SHORT>(msg.wParam));
             break;
         }
-        if (dialog && IsWindow(dialog) && IsDialogMessage(dialog, &msg)) continue;
+        if (dialog && IsWindow(dialog) && IsDialogMessage(dialog, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

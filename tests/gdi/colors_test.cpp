@@ -34,7 +34,7 @@ std::uint32_t Nearest(const std::uint32_t* palette, int count, COLORREF c) {
 }
 
 class DisplayFormat : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { gdi::SetDisplayBitsPerPixel(24); }
 };
 
@@ -157,14 +157,15 @@ TEST_F(DisplayFormat, NearestColourOfTheDisplay) {
 TEST_F(DisplayFormat, SystemPaletteEntries) {
     HDC screen = GetDC(nullptr);
     PALETTEENTRY table[300];
-    for (PALETTEENTRY& e : table) e = PALETTEENTRY{1, 2, 3, 4};
+    for (PALETTEENTRY& e : table)
+        e = PALETTEENTRY{1, 2, 3, 4};
     struct Case {
         int bits;
         UINT start, count, written;
     };
     const Case cases[] = {
         {24, 0, 256, 256}, {24, 0, 300, 256}, {8, 250, 20, 6}, {8, 256, 1, 0},
-        {4, 0, 256, 16},   {4, 14, 2, 2},      {1, 0, 256, 2},  {32, 0, 2, 2},
+        {4, 0, 256, 16},   {4, 14, 2, 2},     {1, 0, 256, 2},  {32, 0, 2, 2},
     };
     for (const Case& c : cases) {
         gdi::SetDisplayBitsPerPixel(c.bits);
@@ -173,7 +174,8 @@ TEST_F(DisplayFormat, SystemPaletteEntries) {
     }
     // Nothing past what was written.
     gdi::SetDisplayBitsPerPixel(4);
-    for (PALETTEENTRY& e : table) e = PALETTEENTRY{1, 2, 3, 4};
+    for (PALETTEENTRY& e : table)
+        e = PALETTEENTRY{1, 2, 3, 4};
     ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 300, table), 16);
     EXPECT_EQ(table[9].peRed, 255);
     EXPECT_EQ(table[9].peGreen, 0);

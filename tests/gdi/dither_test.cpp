@@ -10,7 +10,7 @@
 namespace {
 
 class OneBit : public ::testing::Test {
-protected:
+  protected:
     static constexpr SHORT kSide = 24;
     void SetUp() override {
         dc = CreateCompatibleDC(nullptr);
@@ -89,7 +89,8 @@ TEST_F(OneBit, LargeFillMatchesPerPixelDots) {
     DeleteObject(brush);
     int big[kSide][kSide];
     for (SHORT y = 0; y < kSide; ++y) {
-        for (SHORT x = 0; x < kSide; ++x) big[y][x] = Bit(x, y);
+        for (SHORT x = 0; x < kSide; ++x)
+            big[y][x] = Bit(x, y);
     }
     for (SHORT y = 2; y < 21; ++y) {
         for (SHORT x = 3; x < 20; ++x) {
@@ -117,7 +118,8 @@ TEST(DitherAnchor, AtTheTargetOriginNotTheContextOrigin) {
     FillRect(sdc, &some, grey);
     HDC whole = gdi::CreateSurfaceDC(s, POINT{0, 0}, nullptr, 0);
     for (SHORT y = 5; y < 13; ++y) {
-        for (SHORT x = 3; x < 11; ++x) EXPECT_EQ(GetPixel(whole, x, y), GetPixel(mem, x, y));
+        for (SHORT x = 3; x < 11; ++x)
+            EXPECT_EQ(GetPixel(whole, x, y), GetPixel(mem, x, y));
     }
     DeleteObject(grey);
     SelectObject(mem, old);
@@ -138,7 +140,8 @@ TEST(BrushOnColourTargets, NearestColourNoDither) {
     RECT r{0, 0, 8, 8};
     FillRect(dc, &r, brush);
     for (SHORT y = 0; y < 8; ++y) {
-        for (SHORT x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dc, x, y), RGB(128, 128, 128));
+        for (SHORT x = 0; x < 8; ++x)
+            EXPECT_EQ(GetPixel(dc, x, y), RGB(128, 128, 128));
     }
     // A class background brush: system colour index + 1.
     FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1)));

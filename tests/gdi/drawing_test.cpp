@@ -15,7 +15,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 // A 10 x 8 colour bitmap in a memory context, white to start with; rows read
 // back as text: '#' black, 'r' red, '.' white, '?' anything else.
 class Canvas : public ::testing::Test {
-protected:
+  protected:
     static constexpr SHORT kW = 10, kH = 8;
     void SetUp() override {
         dc = CreateCompatibleDC(nullptr);
@@ -82,7 +82,8 @@ TEST_F(Canvas, WhollyOutsideAndDegenerateRectangles) {
     Rectangle(dc, 20, 0, 30, 5);
     Rectangle(dc, 3, 3, 3, 6);
     Rectangle(dc, 32000, 32000, 32767, 32767);
-    for (const std::string& row : Rows()) EXPECT_EQ(row, "..........");
+    for (const std::string& row : Rows())
+        EXPECT_EQ(row, "..........");
     Rectangle(dc, 4, 2, 5, 4);  // one column wide: just the outline
     EXPECT_EQ(Rows()[2], "....#.....");
     EXPECT_EQ(Rows()[3], "....#.....");
@@ -154,8 +155,10 @@ TEST_F(Canvas, BitBltBetweenFormatsAndClipped) {
 }
 
 TEST_F(Canvas, BitBltWithinOneBitmapOverlapping) {
-    for (SHORT x = 0; x < kW; ++x) SetPixel(dc, x, 0, x % 2 ? kBlack : kRed);
-    for (SHORT y = 1; y < kH; ++y) BitBlt(dc, 0, y, kW, 1, dc, 0, 0, SRCCOPY);
+    for (SHORT x = 0; x < kW; ++x)
+        SetPixel(dc, x, 0, x % 2 ? kBlack : kRed);
+    for (SHORT y = 1; y < kH; ++y)
+        BitBlt(dc, 0, y, kW, 1, dc, 0, 0, SRCCOPY);
     BitBlt(dc, 0, 1, kW, kH - 1, dc, 0, 0, SRCCOPY);  // down by one row
     BitBlt(dc, 1, 0, kW - 1, kH, dc, 0, 0, SRCCOPY);  // right by one column
     EXPECT_EQ(Rows()[kH - 1], "rr#r#r#r#r");

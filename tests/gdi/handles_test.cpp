@@ -75,7 +75,8 @@ TEST(Handles, ManyLiveObjectsStayDistinct) {
         FillRect(dc, &r, brushes[i]);
         EXPECT_EQ(GetPixel(dc, 0, 0), static_cast<COLORREF>(i));
     }
-    for (int i = 0; i < kCount; ++i) ASSERT_EQ(DeleteObject(brushes[i]), TRUE);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(DeleteObject(brushes[i]), TRUE);
     DeleteDC(dc);
     DeleteObject(bmp);
 }
@@ -94,7 +95,7 @@ TEST(Handles, StockObjectsArePermanent) {
 }
 
 class MemoryContext : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dc = CreateCompatibleDC(nullptr);
         ASSERT_NE(dc, nullptr);
@@ -201,7 +202,8 @@ TEST_P(CreateBitmapCases, SizeAndFormatRules) {
     const BitmapCase& c = GetParam();
     HBITMAP bmp = CreateBitmap(c.width, c.height, c.planes, c.bits, nullptr);
     ASSERT_EQ(bmp != nullptr, c.made);
-    if (!bmp) return;
+    if (!bmp)
+        return;
     BITMAP bm;
     std::memset(&bm, 0x55, sizeof(bm));
     EXPECT_EQ(GetObject(bmp, sizeof(bm), &bm), static_cast<SHORT>(sizeof(BITMAP)));

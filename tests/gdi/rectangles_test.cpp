@@ -5,7 +5,9 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) == TRUE; }
+bool Same(const RECT& a, const RECT& b) {
+    return EqualRect(&a, &b) == TRUE;
+}
 
 struct IntersectCase {
     RECT a, b;
@@ -20,8 +22,8 @@ TEST(IntersectRect, Cases) {
         {{0, 0, 10, 10}, {10, 0, 20, 10}, FALSE, {0, 0, 0, 0}},  // touching edges
         {{0, 0, 10, 10}, {0, 10, 10, 20}, FALSE, {0, 0, 0, 0}},
         {{0, 0, 10, 10}, {20, 20, 30, 30}, FALSE, {0, 0, 0, 0}},
-        {{0, 0, 10, 10}, {5, 5, 5, 8}, FALSE, {0, 0, 0, 0}},     // empty input
-        {{5, 5, 1, 1}, {0, 0, 10, 10}, FALSE, {0, 0, 0, 0}},     // inverted input
+        {{0, 0, 10, 10}, {5, 5, 5, 8}, FALSE, {0, 0, 0, 0}},  // empty input
+        {{5, 5, 1, 1}, {0, 0, 10, 10}, FALSE, {0, 0, 0, 0}},  // inverted input
         {{-32768, -32768, 32767, 32767}, {-5, -5, 3, 3}, TRUE, {-5, -5, 3, 3}},
     };
     for (const IntersectCase& c : cases) {

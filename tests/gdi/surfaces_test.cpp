@@ -14,7 +14,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 class SurfaceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         surface = gdi::CreateSurface(12, 10);
         ASSERT_NE(surface, nullptr);
@@ -152,7 +152,9 @@ namespace {
 gdi::Surface* providedSurface = nullptr;
 int released = 0;
 
-HDC ProvideDC(HWND) { return gdi::CreateSurfaceDC(providedSurface, POINT{0, 0}, nullptr, 0); }
+HDC ProvideDC(HWND) {
+    return gdi::CreateSurfaceDC(providedSurface, POINT{0, 0}, nullptr, 0);
+}
 SHORT ReleaseProvidedDC(HWND, HDC dc) {
     ++released;
     return DeleteDC(dc) ? 1 : 0;

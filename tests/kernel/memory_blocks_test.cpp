@@ -228,18 +228,16 @@ TEST_P(Resize, KeepsContentsUpToTheSmallerSize) {
     EXPECT_EQ(GlobalFree(resized), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(GrowAndShrink, Resize,
-                         ::testing::Values(ResizeCase{100, 300000}, ResizeCase{300000, 100},
-                                           ResizeCase{8192, 8193}, ResizeCase{16, 0},
-                                           ResizeCase{0, 16}, ResizeCase{77, 77},
-                                           // across and within the size of mapped blocks
-                                           ResizeCase{1000, 9000001}, ResizeCase{9000001, 1000},
-                                           ResizeCase{5000000, 13000003},
-                                           ResizeCase{13000003, 5000000}),
-                         [](const ::testing::TestParamInfo<ResizeCase>& info) {
-                             return std::to_string(info.param.from) + "_to_" +
-                                    std::to_string(info.param.to);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GrowAndShrink, Resize,
+    ::testing::Values(ResizeCase{100, 300000}, ResizeCase{300000, 100}, ResizeCase{8192, 8193},
+                      ResizeCase{16, 0}, ResizeCase{0, 16}, ResizeCase{77, 77},
+                      // across and within the size of mapped blocks
+                      ResizeCase{1000, 9000001}, ResizeCase{9000001, 1000},
+                      ResizeCase{5000000, 13000003}, ResizeCase{13000003, 5000000}),
+    [](const ::testing::TestParamInfo<ResizeCase>& info) {
+        return std::to_string(info.param.from) + "_to_" + std::to_string(info.param.to);
+    });
 
 TEST_F(MemoryBlocks, ReAllocWithZeroInitClearsTheNewTail) {
     HGLOBAL mem = GlobalAlloc(kMoveable, 10);

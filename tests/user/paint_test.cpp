@@ -107,8 +107,8 @@ TEST_F(PaintTest, ChildrenAreClippedOutOfTheParentsPaint) {
     MoveWindow(child_, 0, 0, client.right / 2, client.bottom, TRUE);
     paintFrame();
     EXPECT_EQ(paints, 1);
-    EXPECT_TRUE(Same(painted, RECT{static_cast<SHORT>(client.right / 2), 0, client.right,
-                                   client.bottom}));
+    EXPECT_TRUE(
+        Same(painted, RECT{static_cast<SHORT>(client.right / 2), 0, client.right, client.bottom}));
     // A child over the whole client leaves nothing.
     MoveWindow(child_, -1, -1, static_cast<SHORT>(client.right + 2),
                static_cast<SHORT>(client.bottom + 2), TRUE);
