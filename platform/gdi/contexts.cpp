@@ -61,6 +61,7 @@ BOOL DeleteDC(HDC dc) {
     ContextObject* c = ContextTable().Find(parts);
     if (!c)
         return FALSE;
+    FlushPendingFillOf(c->dc.target);
     if (c->kind == ContextKind::Memory && !IsDefaultBitmap(c->dc.bitmap)) {
         // The selected bitmap lives on, selected nowhere.
         if (BitmapObject* b = FindBitmapObject(c->dc.bitmap))

@@ -41,8 +41,20 @@ struct PixelBuffer {
     PixelFormat format = PixelFormat::Mono1;
     std::size_t stride = 0;  // bytes per row
     std::uint8_t* pixels = nullptr;
+    // A background fill put off by DeferFillRect: rectangles of this buffer
+    // and the stored value. It is done before anything else draws on or
+    // reads the buffer, except where StretchDIBits first covers it whole.
+    std::vector<RECT> pendingFill;
+    std::uint32_t pendingValue = 0;
     std::uint8_t* Row(int y) const { return pixels + static_cast<std::size_t>(y) * stride; }
 };
+
+// Does a put-off fill now.
+void FlushPendingFill(PixelBuffer& buf);
+inline void FlushPendingFillOf(PixelBuffer* buf) {
+    if (buf && !buf->pendingFill.empty())
+        FlushPendingFill(*buf);
+}
 
 // What a context draws into: the selected bitmap of a memory context (a 1 x 1
 // monochrome bitmap while none is selected), or a surface. `origin` is the
@@ -61,7 +73,13 @@ struct DeviceContext {
     COLORREF bkColor = 0xFFFFFF;
 };
 
-DeviceContext* LookupDC(HDC dc);            // null for a stale or foreign handle
+DeviceContext* LookupDC(HDC dc);  // null for a stale or foreign handle
+// LookupDC without doing a put-off fill, for StretchDIBits, which may cover
+// it instead (CoverPendingFill) or must flush it itself.
+DeviceContext* LookupDCKeepingFill(HDC dc);
+// Drops the put-off fill where a drawing of the target rectangle `target`,
+// clipped by the context, overwrites every pixel.
+void CoverPendingFill(DeviceContext& dc, const RECT& target);
 PixelBuffer* LookupBitmap(HBITMAP bitmap);  // null for a stale or foreign handle
 
 // Calls fn(const RECT&) for each part of `r` (target coordinates) that lies

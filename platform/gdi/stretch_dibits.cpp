@@ -477,9 +477,11 @@ class Stretch {
 SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, SHORT xSrc,
                     SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop) {
-    DeviceContext* c = LookupDC(dc);
-    if (!c || !c->target || rop != SRCCOPY)
+    DeviceContext* c = LookupDCKeepingFill(dc);
+    if (!c || !c->target || rop != SRCCOPY) {
+        FlushPendingFillOf(c ? c->target : nullptr);
         return 0;
+    }
     if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0)
         return 0;
     DibSource source;
@@ -512,6 +514,20 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
         return 0;
     RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
            static_cast<SHORT>(bottom)};
+    if (!c->target->pendingFill.empty()) {
+        // Every destination pixel is written when the whole source rectangle
+        // lies in the picture and its rows are all there (the rows in between
+        // lie in the block when its first and last do).
+        const std::int32_t last = std::int32_t{xSrc} + wSrc;
+        const bool whole = xSrc >= 0 && ySrc >= 0 && last <= source.Width() &&
+                           std::int32_t{ySrc} + hSrc <= source.Height() &&
+                           source.RowAt(ySrc).available >= last &&
+                           source.RowAt(std::int64_t{ySrc} + hSrc - 1).available >= last;
+        if (whole)
+            CoverPendingFill(*c, r);
+        else
+            FlushPendingFill(*c->target);
+    }
     ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });
     return static_cast<SHORT>(bottom - top);
 }

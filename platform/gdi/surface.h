@@ -29,6 +29,12 @@ int SurfaceHeight(const Surface* surface);
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount);
 void ReleaseSurfaceDC(HDC dc);
 
+// FillRect, except that the fill may be left undone where the next drawing
+// on the same pixels is a StretchDIBits that overwrites them whole; any
+// other drawing or read-back does the fill first. For erasing a background
+// that a picture is about to cover.
+SHORT DeferFillRect(HDC dc, const RECT* r, HBRUSH brush);
+
 // Moves the pixels of `area` (surface coordinates) by (dx, dy), clipped to
 // `area`; the uncovered pixels keep their old values.
 void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy);

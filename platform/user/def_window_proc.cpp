@@ -1,4 +1,5 @@
 // Default handling of window messages.
+#include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
@@ -38,10 +39,10 @@ void EraseBackground(Window& w, HDC dc) {
         HBRUSH brush = CreateSolidBrush(GetSysColor(static_cast<SHORT>(value - 1)));
         if (!brush)
             return;
-        FillRect(dc, &r, brush);
+        gdi::DeferFillRect(dc, &r, brush);
         DeleteObject(brush);
     } else {
-        FillRect(dc, &r, w.background);
+        gdi::DeferFillRect(dc, &r, w.background);
     }
 }
 

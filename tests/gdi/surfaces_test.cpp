@@ -177,3 +177,94 @@ TEST(WindowContexts, GoThroughTheWindowSystem) {
 }
 
 }  // namespace
+
+// A put-off background fill: done before any other drawing or read-back, and
+// skipped only where a StretchDIBits of a picture wholly present overwrites it.
+class DeferredFillTest : public SurfaceTest {
+  protected:
+    // A 4 x 4 picture of one colour, 24 bits, in a block of its exact size.
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        const DWORD rowBytes = 12;
+        block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + rowBytes * 4);
+        ASSERT_NE(block, nullptr);
+        auto* p = static_cast<BYTE*>(GlobalLock(block));
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(p);
+        h->biSize = 40;
+        h->biWidth = 4;
+        h->biHeight = 4;
+        h->biPlanes = 1;
+        h->biBitCount = 24;
+        for (DWORD i = 0; i < rowBytes * 4; i += 3) {
+            p[40 + i] = 0xFF;  // blue
+        }
+        info = reinterpret_cast<BITMAPINFO*>(p);
+        rows = p + 40;
+    }
+    void TearDown() override {
+        GlobalUnlock(block);
+        GlobalFree(block);
+        SurfaceTest::TearDown();
+    }
+    void DeferGrey(HDC dc) {
+        HBRUSH b = CreateSolidBrush(kGrey);
+        RECT all{0, 0, 12, 10};
+        gdi::DeferFillRect(dc, &all, b);
+        DeleteObject(b);
+    }
+    // What the screen would show: the surface's exported pixels.
+    COLORREF Shown(SHORT x, SHORT y) {
+        std::uint32_t px = 0;
+        gdi::SurfaceToArgb(
+            surface, RECT{x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1)}, &px, 1);
+        return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+    }
+    static constexpr COLORREF kGrey = RGB(128, 128, 128);
+    static constexpr COLORREF kBlue = RGB(0, 0, 255);
+    HGLOBAL block = nullptr;
+    BITMAPINFO* info = nullptr;
+    BYTE* rows = nullptr;
+};
+
+TEST_F(DeferredFillTest, ReadBackAndOtherDrawingSeeTheFill) {
+    DeferGrey(whole);
+    EXPECT_EQ(Shown(5, 5), kGrey);
+    DeferGrey(whole);
+    EXPECT_EQ(At(11, 9), kGrey);
+    // A drawing through another context on the same surface comes after it.
+    DeferGrey(whole);
+    HDC other = gdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr, 0);
+    Paint(other, RECT{0, 0, 1, 1}, kBlack);
+    gdi::ReleaseSurfaceDC(other);
+    EXPECT_EQ(Shown(0, 0), kBlack);
+    EXPECT_EQ(Shown(1, 0), kGrey);
+}
+
+TEST_F(DeferredFillTest, StretchOfAWholePictureCoversOnlyWhatItDraws) {
+    DeferGrey(whole);
+    EXPECT_EQ(StretchDIBits(whole, 0, 0, 8, 8, 0, 0, 4, 4, rows, info, DIB_RGB_COLORS, SRCCOPY), 8);
+    EXPECT_EQ(Shown(0, 0), kBlue);
+    EXPECT_EQ(Shown(7, 7), kBlue);
+    EXPECT_EQ(Shown(8, 0), kGrey);
+    EXPECT_EQ(Shown(0, 8), kGrey);
+}
+
+TEST_F(DeferredFillTest, SourceBeyondThePictureFillsFirst) {
+    DeferGrey(whole);
+    // Columns 4 and 5 of the source do not exist: their pixels are not drawn
+    // and must show the fill.
+    StretchDIBits(whole, 0, 0, 6, 4, 0, 0, 6, 4, rows, info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(Shown(3, 0), kBlue);
+    EXPECT_EQ(Shown(4, 0), kGrey);
+    EXPECT_EQ(Shown(5, 3), kGrey);
+}
+
+TEST_F(DeferredFillTest, ADrawingClippedByItsContextCoversOnlyItsClip) {
+    DeferGrey(whole);
+    const RECT left{0, 0, 6, 10};
+    HDC clipped = gdi::CreateSurfaceDC(surface, POINT{0, 0}, &left, 1);
+    StretchDIBits(clipped, 0, 0, 12, 10, 0, 0, 4, 4, rows, info, DIB_RGB_COLORS, SRCCOPY);
+    gdi::ReleaseSurfaceDC(clipped);
+    EXPECT_EQ(Shown(5, 5), kBlue);
+    EXPECT_EQ(Shown(6, 5), kGrey);
+}

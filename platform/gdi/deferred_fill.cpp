@@ -1,0 +1,97 @@
+// Background fills put off until something draws on or reads the pixels, so
+// that a paint whose picture covers the erased area writes it only once.
+#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/surface.h"
+
+#include <new>
+#include <vector>
+
+namespace gdi {
+
+namespace {
+
+// The parts of a that lie outside b, appended to out.
+void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
+    RECT i;
+    if (!IntersectRect(&i, &a, &b)) {
+        out.push_back(a);
+        return;
+    }
+    if (a.top < i.top)
+        out.push_back(RECT{a.left, a.top, a.right, i.top});
+    if (i.bottom < a.bottom)
+        out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
+    if (a.left < i.left)
+        out.push_back(RECT{a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right)
+        out.push_back(RECT{i.right, i.top, a.right, i.bottom});
+}
+
+}  // namespace
+
+void FlushPendingFill(PixelBuffer& buf) {
+    std::vector<RECT> parts;
+    parts.swap(buf.pendingFill);
+    DeviceContext whole;
+    whole.target = &buf;
+    for (const RECT& r : parts)
+        FillStored(whole, r, buf.pendingValue);
+}
+
+void CoverPendingFill(DeviceContext& dc, const RECT& target) {
+    PixelBuffer* buf = dc.target;
+    if (!buf || buf->pendingFill.empty())
+        return;
+    try {
+        std::vector<RECT> rest;
+        if (dc.clip.empty()) {
+            for (const RECT& r : buf->pendingFill)
+                Subtract(r, target, rest);
+        } else {
+            // Only what the context's clip lets the drawing reach is covered.
+            rest = buf->pendingFill;
+            for (const RECT& c : dc.clip) {
+                RECT drawn;
+                if (!IntersectRect(&drawn, &target, &c))
+                    continue;
+                std::vector<RECT> next;
+                for (const RECT& r : rest)
+                    Subtract(r, drawn, next);
+                rest.swap(next);
+            }
+        }
+        buf->pendingFill.swap(rest);
+    } catch (const std::bad_alloc&) {
+        FlushPendingFill(*buf);
+    }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+SHORT gdi::DeferFillRect(HDC dc, const RECT* r, HBRUSH brush) {
+    ContextObject* obj = FindContextObject(dc);  // does an older put-off fill
+    BrushObject b;
+    if (!obj || !r || !ResolveBrush(brush, &b))
+        return 0;
+    DeviceContext& c = obj->dc;
+    if (b.hollow || !c.target)
+        return 1;
+    // A one-bit target takes the brush's dither pattern: filled at once.
+    if (c.target->format == PixelFormat::Mono1)
+        return FillRect(dc, r, brush);
+    RECT target;
+    if (!ToTargetRect(c, r->left, r->top, r->right, r->bottom, &target))
+        return 1;
+    try {
+        std::vector<RECT> parts;
+        ForEachClip(c, target, [&](const RECT& part) { parts.push_back(part); });
+        c.target->pendingFill.swap(parts);
+        c.target->pendingValue = EncodeColor(c.target->format, b.colour);
+    } catch (const std::bad_alloc&) {
+        return FillRect(dc, r, brush);
+    }
+    return 1;
+}
