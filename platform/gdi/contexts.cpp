@@ -88,7 +88,7 @@ SHORT ReleaseDC(HWND window, HDC dc) {
 }
 
 SHORT GetDeviceCaps(HDC dc, SHORT index) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c)
         return 0;
     int bits = BitsOf(c->format);
@@ -122,7 +122,7 @@ SHORT GetDeviceCaps(HDC dc, SHORT index) {
 }
 
 SHORT SetStretchBltMode(HDC dc, SHORT mode) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c)
         return 0;
     SHORT previous = c->stretchMode;
@@ -132,12 +132,12 @@ SHORT SetStretchBltMode(HDC dc, SHORT mode) {
 }
 
 SHORT GetStretchBltMode(HDC dc) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     return c ? c->stretchMode : 0;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->textColor;
@@ -146,7 +146,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->bkColor;
@@ -155,14 +155,14 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c)
         return CLR_INVALID;
     return DecodeColor(c->format, EncodeColor(c->format, colour & 0xFFFFFFu));
 }
 
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out) {
-    DeviceContext* c = LookupDC(dc);
+    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
     if (!c || !out)
         return 0;
     std::uint32_t size = 0;

@@ -79,8 +79,9 @@ SHORT gdi::DeferFillRect(HDC dc, const RECT* r, HBRUSH brush) {
     DeviceContext& c = obj->dc;
     if (b.hollow || !c.target)
         return 1;
-    // A one-bit target takes the brush's dither pattern: filled at once.
-    if (c.target->format == PixelFormat::Mono1)
+    // Only window surfaces put the fill off; a one-bit target takes the
+    // brush's dither pattern, filled at once.
+    if (obj->kind != ContextKind::Surface || c.target->format == PixelFormat::Mono1)
         return FillRect(dc, r, brush);
     RECT target;
     if (!ToTargetRect(c, r->left, r->top, r->right, r->bottom, &target))
