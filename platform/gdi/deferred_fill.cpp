@@ -9,10 +9,7 @@
 
 namespace gdi {
 
-namespace {
-
-// The parts of a that lie outside b, appended to out.
-void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
+void SubtractRectParts(const RECT& a, const RECT& b, std::vector<RECT>& out) {
     RECT i;
     if (!IntersectRect(&i, &a, &b)) {
         out.push_back(a);
@@ -27,8 +24,6 @@ void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
     if (i.right < a.right)
         out.push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
-
-}  // namespace
 
 void FlushPendingFill(PixelBuffer& buf) {
     std::vector<RECT> parts;
@@ -47,7 +42,7 @@ void CoverPendingFill(DeviceContext& dc, const RECT& target) {
         std::vector<RECT> rest;
         if (dc.clip.empty()) {
             for (const RECT& r : buf->pendingFill)
-                Subtract(r, target, rest);
+                SubtractRectParts(r, target, rest);
         } else {
             // Only what the context's clip lets the drawing reach is covered.
             rest = buf->pendingFill;
@@ -57,7 +52,7 @@ void CoverPendingFill(DeviceContext& dc, const RECT& target) {
                     continue;
                 std::vector<RECT> next;
                 for (const RECT& r : rest)
-                    Subtract(r, drawn, next);
+                    SubtractRectParts(r, drawn, next);
                 rest.swap(next);
             }
         }

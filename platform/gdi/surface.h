@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gdi {
 
@@ -28,6 +29,10 @@ int SurfaceHeight(const Surface* surface);
 // whole surface). Released with DeleteDC or ReleaseSurfaceDC.
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount);
 void ReleaseSurfaceDC(HDC dc);
+
+// The parts of `a` that lie outside `b` (up to four rectangles), appended to
+// `out`; may throw std::bad_alloc from the vector.
+void SubtractRectParts(const RECT& a, const RECT& b, std::vector<RECT>& out);
 
 // FillRect, except that the fill may be left undone where the next drawing
 // on the same pixels is a StretchDIBits that overwrites them whole; any

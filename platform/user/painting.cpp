@@ -53,23 +53,6 @@ void Merge(std::vector<RECT>& list, RECT r) {
     }
 }
 
-// The parts of a that lie outside b.
-void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out) {
-    const RECT i = Intersect(a, b);
-    if (Empty(i)) {
-        out.push_back(a);
-        return;
-    }
-    if (a.top < i.top)
-        out.push_back(RECT{a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom)
-        out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left)
-        out.push_back(RECT{a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right)
-        out.push_back(RECT{i.right, i.top, a.right, i.bottom});
-}
-
 // The parts of `region` that no visible child window covers.
 std::vector<RECT> OutsideChildren(const Window& w, std::vector<RECT> region) {
     for (HWND child : w.children) {
@@ -80,7 +63,7 @@ std::vector<RECT> OutsideChildren(const Window& w, std::vector<RECT> region) {
                          static_cast<SHORT>(c->x + c->width), static_cast<SHORT>(c->y + c->height)};
         std::vector<RECT> rest;
         for (const RECT& r : region)
-            Subtract(r, cover, rest);
+            gdi::SubtractRectParts(r, cover, rest);
         region.swap(rest);
     }
     return region;
@@ -163,7 +146,7 @@ void ValidateRect(HWND window, const RECT* r) {
     std::vector<RECT> out;
     try {
         for (const RECT& a : w->invalid)
-            user::Subtract(a, *r, out);
+            gdi::SubtractRectParts(a, *r, out);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -258,7 +241,7 @@ void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const REC
                     moved.push_back(shifted);
             }
             std::vector<RECT> outside;
-            user::Subtract(r, area, outside);
+            gdi::SubtractRectParts(r, area, outside);
             for (const RECT& o : outside)
                 moved.push_back(o);
         }
