@@ -339,6 +339,27 @@ Pixels Model(const Pixels& picture, int pw, int ph, int tw, int th, int x, int y
     return out;
 }
 
+// Random colours (and, at 8 bits, a random table) for every pixel of `dib`;
+// the picture it then shows, 0x00RRGGBB, row by row from the top.
+Pixels FillRandom(Dib& dib, int pw, int ph, std::uint32_t bits, std::mt19937& rng) {
+    Pixels picture(static_cast<std::size_t>(pw) * ph);
+    std::uint32_t table[256];
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        table[i] = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
+        if (bits == 8)
+            dib.SetColour(i, table[i]);
+    }
+    for (int yy = 0; yy < ph; ++yy) {
+        for (int xx = 0; xx < pw; ++xx) {
+            std::uint32_t v = static_cast<std::uint32_t>(rng());
+            std::uint32_t value = bits == 8 ? (v & 0xFFu) : (v & 0xFFFFFFu);
+            dib.Set(xx, yy, value);
+            picture[static_cast<std::size_t>(yy) * pw + xx] = bits == 8 ? table[value] : value;
+        }
+    }
+    return picture;
+}
+
 TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
     std::mt19937 rng(20240601);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -346,21 +367,7 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         const std::uint32_t bits = round % 2 ? 8u : 24u;
         const int pw = pick(1, 40), ph = pick(1, 30);
         Dib dib(pw, ph, bits, bits == 8 ? 256 : 0);
-        Pixels picture(static_cast<std::size_t>(pw) * ph);
-        std::uint32_t table[256];
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            table[i] = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
-            if (bits == 8)
-                dib.SetColour(i, table[i]);
-        }
-        for (int yy = 0; yy < ph; ++yy) {
-            for (int xx = 0; xx < pw; ++xx) {
-                std::uint32_t v = static_cast<std::uint32_t>(rng());
-                std::uint32_t value = bits == 8 ? (v & 0xFFu) : (v & 0xFFFFFFu);
-                dib.Set(xx, yy, value);
-                picture[static_cast<std::size_t>(yy) * pw + xx] = bits == 8 ? table[value] : value;
-            }
-        }
+        const Pixels picture = FillRandom(dib, pw, ph, bits, rng);
         const int tw = pick(1, 50), th = pick(1, 40);
         // Whole-picture 1:1 and zooms, and arbitrary rectangles, mirrored
         // or not, partly outside both the picture and the target.
@@ -423,21 +430,7 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
         const std::uint32_t cut =
             pick(0, 3) == 0 ? static_cast<std::uint32_t>(pick(1, static_cast<int>(rowBytes))) : 0u;
         Dib dib(pw, ph, bits, bits == 8 ? 256 : 0, 0, cut);
-        Pixels picture(static_cast<std::size_t>(pw) * ph);
-        std::uint32_t table[256];
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            table[i] = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
-            if (bits == 8)
-                dib.SetColour(i, table[i]);
-        }
-        for (int yy = 0; yy < ph; ++yy) {
-            for (int xx = 0; xx < pw; ++xx) {
-                std::uint32_t v = static_cast<std::uint32_t>(rng());
-                std::uint32_t value = bits == 8 ? (v & 0xFFu) : (v & 0xFFFFFFu);
-                dib.Set(xx, yy, value);
-                picture[static_cast<std::size_t>(yy) * pw + xx] = bits == 8 ? table[value] : value;
-            }
-        }
+        const Pixels picture = FillRandom(dib, pw, ph, bits, rng);
         int xs = pick(-8, 20), ys = pick(-1, 1);
         // Mostly about the whole width, so that rows are long.
         int ws = pick(0, 3) ? std::max(1, pw - xs + pick(-8, 8)) : pick(1, pw + 8 - xs);
