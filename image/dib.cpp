@@ -34,6 +34,16 @@ WORD DibBits(const BITMAPINFOHEADER& header) {
     return offset;
 }
 
+WORD DibColorsInBlock(const BITMAPINFOHEADER& header, DWORD blockSize) {
+    DWORD start = header.biSize & 0xFFFFu;
+    DWORD present = blockSize > start ? (blockSize - start) / 4u : 0u;
+    DWORD count = DibNumColors(header);
+    if (count > present) {
+        count = present;
+    }
+    return static_cast<WORD>(count > 32767u ? 32767u : count);
+}
+
 DWORD DibRowBytes(LONG width, WORD bitCount) {
     // Two's-complement product of 32 bits, as the classic arithmetic gives it.
     DWORD bits = static_cast<DWORD>(width) * static_cast<DWORD>(bitCount) + 31u;

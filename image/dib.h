@@ -16,5 +16,11 @@ WORD DibNumColors(const BITMAPINFOHEADER& header);
 // first 64 KB of the block: the sum wraps in 16 bits.
 WORD DibBits(const BITMAPINFOHEADER& header);
 
+// Colour-table entries that lie wholly inside a block of `blockSize` bytes:
+// DibNumColors cut to the entries present, and to 32767 so that the count
+// stays positive as a signed 16-bit value. The table begins at the low 16
+// bits of biSize.
+WORD DibColorsInBlock(const BITMAPINFOHEADER& header, DWORD blockSize);
+
 // Bytes per pixel row: the row's bits rounded up to whole 32-bit words.
 DWORD DibRowBytes(LONG width, WORD bitCount);

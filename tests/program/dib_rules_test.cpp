@@ -68,6 +68,26 @@ TEST(DibRowBytes, RoundsToWholeWords) {
     }
 }
 
+TEST(DibColorsInBlock, OnlyEntriesInsideTheBlock) {
+    struct Case {
+        DWORD size;
+        WORD bitCount;
+        DWORD clrUsed;
+        DWORD blockSize;
+        WORD entries;
+    };
+    for (const Case& c : {Case{40, 8, 0, 40 + 1024 + 100, 256}, Case{40, 8, 0, 40 + 1023, 255},
+                          Case{40, 8, 0, 40, 0}, Case{40, 8, 0, 20, 0}, Case{40, 24, 0, 4000, 0},
+                          Case{40, 8, 5, 40 + 1024, 5},
+                          // 65535 announced: no more than 32767, the signed 16-bit limit.
+                          Case{40, 8, 65535, 40 + 4 * 65535, 32767},
+                          // The table starts at the low 16 bits of biSize.
+                          Case{65536 + 40, 1, 0, 48, 2}}) {
+        EXPECT_EQ(DibColorsInBlock(Header(c.size, c.bitCount, c.clrUsed), c.blockSize), c.entries)
+            << c.size << " " << c.bitCount << " " << c.clrUsed << " in " << c.blockSize;
+    }
+}
+
 TEST(ReadDibHeader, FieldsBeyondTheBlockReadAsZero) {
     BITMAPINFOHEADER full = Header(40, 8, 7);
     full.biWidth = 100;
