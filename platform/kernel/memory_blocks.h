@@ -17,7 +17,11 @@ struct BlockExtent {
 bool FindBlock(const void* address, BlockExtent* out);
 
 // Test interface: requests beyond `bytes` are refused as if the memory could
-// not be had (0 restores the default limit).
+// not be had (0 restores the default limit). The limit holds for memory
+// blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
+
+// False when a request of `bytes` is beyond the limit above.
+bool WithinMemoryLimit(std::uint64_t bytes);
 
 }  // namespace kernel

@@ -180,6 +180,10 @@ class ProgramTest : public ::testing::Test {
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
             if (w == nullptr || !IsWindow(w->hwnd))
                 return true;
+            // A disabled main window is busy in a dialog or a long command,
+            // where a user cannot reach it either: its dialog handlers act.
+            if (!IsWindowEnabled(w->hwnd))
+                return true;
             if (next < steps.size()) {
                 steps[next++](*w);
                 stepsRun = next;

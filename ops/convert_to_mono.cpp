@@ -1,3 +1,0 @@
-#include "ops/convert_to_mono.h"
-
-void ConvertToMono(DibWindow* /*window*/) {}

@@ -1,3 +1,0 @@
-#include "ops/invert_colors.h"
-
-void InvertColors(DibWindow* /*window*/) {}
