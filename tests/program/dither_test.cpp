@@ -93,6 +93,7 @@ TEST_P(Dither, Result) {
              }
              EXPECT_EQ(w.saved, 0);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));
+             EXPECT_EQ(GetFocus(), w.hwnd);
              EXPECT_EQ(automation::TopLevelWindows().size(), 1u);
              std::vector<std::uint32_t> px;
              ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, kW, 1}, px));
