@@ -42,26 +42,8 @@ export OMP_NUM_THREADS=1
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "$core")
 
-now_ns() { date +%s%N; }
-
-# time_runs NAME COMMAND...: "NAME best_ms=... median_ms=..." over RUNS runs.
-time_runs() {
-    local name=$1
-    shift
-    local times=() i t0 t1
-    for ((i = 0; i < runs; i++)); do
-        t0=$(now_ns)
-        "$@" >/dev/null 2>&1
-        t1=$(now_ns)
-        times+=("$(( (t1 - t0) / 1000 ))")
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v name="$name" '
-        { v[NR] = $1 / 1000.0 }
-        END {
-            med = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            printf "%s best_ms=%.1f median_ms=%.1f n=%d\n", name, v[1], med, NR
-        }'
-}
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
 
 cat "$grey" "$colour" >/dev/null  # warm the page cache
 {
@@ -76,13 +58,6 @@ cat "$grey" "$colour" >/dev/null  # warm the page cache
     "${pin[@]}" "$bench" dither "$colour" "$(( runs < 3 ? runs : 3 ))"
     "${pin[@]}" "$bench" dither_cancel "$colour" "$(( runs < 3 ? runs : 3 ))"
 } 2>/dev/null | tee "$results"
-
-# field LINE-PREFIX KEY: the value of KEY on the first line starting so.
-field() {
-    awk -v p="$1" -v k="$2" 'index($0, p " ") == 1 {
-        for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) { print kv[2]; exit } } }' \
-        "$results"
-}
 
 echo
 printf '%-44s %10s %10s  %s\n' "What (4000 x 3000, one core)" "best ms" "median ms" "target"

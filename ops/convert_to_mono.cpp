@@ -17,10 +17,6 @@ constexpr SHORT kDitheringBox = 130;
 SHORT monoThreshold = 128;
 WORD monoDithering = 0;
 
-void OutOfMemory(const DibWindow& w) {
-    MessageBox(w.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
-}
-
 // A copy of the header and the colour-table entries present in the block,
 // every entry made black or white by the threshold, in a block of its own so
 // that the graphics calls read no further than it. The image keeps its
@@ -56,7 +52,7 @@ HGLOBAL ReducedTable(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER&
 void ThresholdToMono(DibWindow& w) {
     auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     if (block == nullptr) {
-        OutOfMemory(w);
+        ReportOutOfMemory(w);
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
@@ -81,7 +77,7 @@ void ThresholdToMono(DibWindow& w) {
         if (reduced != nullptr) {
             GlobalFree(reduced);
         }
-        OutOfMemory(w);
+        ReportOutOfMemory(w);
         return;
     }
     HDC screen = GetDC(nullptr);
@@ -94,27 +90,13 @@ void ThresholdToMono(DibWindow& w) {
 
     const MonoLayout layout = MonoLayoutOf(header.biWidth, header.biHeight);
     GlobalUnlock(w.hDib);
-    HGLOBAL resized = GlobalReAlloc(w.hDib, layout.blockSize, GMEM_MOVEABLE);
-    if (resized == nullptr) {
-        ReleaseDC(nullptr, screen);
-        DeleteObject(mono);
-        OutOfMemory(w);
-        return;
-    }
-    w.hDib = resized;
-    w.saved = 0;
-    auto* out = static_cast<BYTE*>(GlobalLock(w.hDib));
-    if (out == nullptr) {
-        ReleaseDC(nullptr, screen);
-        DeleteObject(mono);
-        return;
-    }
-    WriteMonoHeader(out, layout.header);
-    GetDIBits(screen, mono, 0, static_cast<WORD>(height), out + kMonoRowsOffset,
-              reinterpret_cast<BITMAPINFO*>(out), DIB_RGB_COLORS);
-    GlobalUnlock(w.hDib);
+    const bool stored = StoreMonoImage(w, screen, mono, layout);
     ReleaseDC(nullptr, screen);
     DeleteObject(mono);
+    if (!stored) {
+        ReportOutOfMemory(w);
+        return;
+    }
     if (w.view != nullptr) {
         w.view->Invalidate(nullptr);
     }

@@ -11,10 +11,6 @@ constexpr SHORT kPercentText = 140;
 
 WORD ditherCancelled = 0;
 
-void OutOfMemory(const DibWindow& w) {
-    MessageBox(w.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
-}
-
 // Hands every waiting message to the progress dialog or its window: paints
 // reach the view, the dialog's keys and clicks reach Cancel. Accelerators are
 // not translated here.
@@ -62,7 +58,7 @@ void DitherToMono(DibWindow* window) {
     DibWindow& w = *window;
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     if (block == nullptr) {
-        OutOfMemory(w);
+        ReportOutOfMemory(w);
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
@@ -86,7 +82,7 @@ void DitherToMono(DibWindow* window) {
         ReleaseDC(nullptr, screen);
         DeleteDC(colourDC);
         DeleteDC(monoDC);
-        OutOfMemory(w);
+        ReportOutOfMemory(w);
         return;
     }
     // The image in the display's format: the dither works on the colours
@@ -105,7 +101,7 @@ void DitherToMono(DibWindow* window) {
         DeleteObject(colour);
         DeleteDC(colourDC);
         DeleteDC(monoDC);
-        OutOfMemory(w);
+        ReportOutOfMemory(w);
         return;
     }
     HGDIOBJ keptColour = SelectObject(colourDC, colour);
@@ -143,25 +139,10 @@ void DitherToMono(DibWindow* window) {
         return;
     }
 
-    HGLOBAL resized = GlobalReAlloc(w.hDib, layout.blockSize, GMEM_MOVEABLE);
-    if (resized == nullptr) {
-        DeleteDC(monoDC);
-        DeleteObject(mono);
-        OutOfMemory(w);
-        return;
-    }
-    w.hDib = resized;
-    w.saved = 0;
-    auto* out = static_cast<BYTE*>(GlobalLock(w.hDib));
-    if (out == nullptr) {
-        DeleteDC(monoDC);
-        DeleteObject(mono);
-        return;
-    }
-    WriteMonoHeader(out, layout.header);
-    GetDIBits(monoDC, mono, 0, static_cast<WORD>(height), out + kMonoRowsOffset,
-              reinterpret_cast<BITMAPINFO*>(out), DIB_RGB_COLORS);
-    GlobalUnlock(w.hDib);
+    const bool stored = StoreMonoImage(w, monoDC, mono, layout);
     DeleteDC(monoDC);
     DeleteObject(mono);
+    if (!stored) {
+        ReportOutOfMemory(w);
+    }
 }

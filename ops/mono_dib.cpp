@@ -27,6 +27,10 @@ bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header) {
     return true;
 }
 
+void ReportOutOfMemory(const DibWindow& window) {
+    MessageBox(window.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
+}
+
 SHORT Low16(LONG value) {
     return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFFu));
 }
@@ -51,8 +55,23 @@ MonoLayout MonoLayoutOf(LONG width, LONG height) {
     return layout;
 }
 
-void WriteMonoHeader(BYTE* block, const BITMAPINFOHEADER& header) {
+bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout) {
+    HGLOBAL resized = GlobalReAlloc(window.hDib, layout.blockSize, GMEM_MOVEABLE);
+    if (resized == nullptr) {
+        return false;
+    }
+    window.hDib = resized;
+    window.saved = 0;
+    auto* block = static_cast<BYTE*>(GlobalLock(window.hDib));
+    if (block == nullptr) {
+        return true;
+    }
     constexpr RGBQUAD kBlackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    std::memcpy(block, &header, sizeof header);
-    std::memcpy(block + sizeof header, kBlackWhite, sizeof kBlackWhite);
+    std::memcpy(block, &layout.header, sizeof layout.header);
+    std::memcpy(block + sizeof layout.header, kBlackWhite, sizeof kBlackWhite);
+    // The table GetDIBits writes after the header is the same two entries.
+    GetDIBits(dc, mono, 0, static_cast<WORD>(Low16(layout.header.biHeight)),
+              block + kMonoRowsOffset, reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+    GlobalUnlock(window.hDib);
+    return true;
 }

@@ -14,6 +14,9 @@ constexpr DWORD kMonoRowsOffset = 48;
 // 16-bit sizes of a device bitmap hold. Nothing else is touched.
 bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header);
 
+// "Out of memory" over the main window.
+void ReportOutOfMemory(const DibWindow& window);
+
 // The low 16 bits of a 32-bit size, as the device bitmaps take it.
 SHORT Low16(LONG value);
 
@@ -30,6 +33,8 @@ struct MonoLayout {
 };
 MonoLayout MonoLayoutOf(LONG width, LONG height);
 
-// Writes the header, then the black and the white entry, at the start of a
-// block of at least kMonoRowsOffset bytes.
-void WriteMonoHeader(BYTE* block, const BITMAPINFOHEADER& header);
+// Resizes the image block to the one-bit image and fills it from `mono`, a
+// one-bit device bitmap that no context holds: the header, black and white,
+// then the rows GetDIBits writes. Clears `saved`. False, with the block and
+// `saved` untouched, when the block cannot be resized.
+bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout);

@@ -233,16 +233,6 @@ TEST_F(DitherTest, ViewRepaintsMeanwhile) {
     EXPECT_EQ(shown, Picture(4, 0));
 }
 
-// Sizes beyond a 16-bit signed device bitmap; a short block is enough, Open
-// reads it.
-Bytes Sized(LONG width, LONG height, WORD bits) {
-    Bytes dib = MakeDib(1, 1, bits, bits == 24 ? std::vector<DWORD>{} : std::vector<DWORD>{0, 1},
-                        [](LONG, LONG) { return 0u; });
-    harness::Put32(dib, 4, static_cast<DWORD>(width));
-    harness::Put32(dib, 8, static_cast<DWORD>(height));
-    return dib;
-}
-
 struct FailureCase {
     const char* name;
     Bytes dib;
@@ -285,23 +275,23 @@ TEST_P(DitherFailure, ImageKept) {
     }
 }
 
-constexpr char kTooLarge[] = "This bitmap is too large to convert";
-
 // 2 x 1000 at 24 bits: a colour bitmap of 8000 bytes at the 24-bit display.
 // 1 x 1000 at 8 bits on the 8-bit display: both device bitmaps take 1000
 // bytes, the result block 4048.
 INSTANTIATE_TEST_SUITE_P(
     Failures, DitherFailure,
-    ::testing::Values(FailureCase{"no_colour_bitmap", MakeDib(2, 1000, 24, {}, Picture), 24, 7999,
-                                  "Out of memory"},
-                      FailureCase{"block_not_resized",
-                                  MakeDib(1, 1000, 8, std::vector<DWORD>(256, 0x808080),
-                                          [](LONG, LONG) { return 0u; }),
-                                  8, 2000, "Out of memory"},
-                      FailureCase{"top_down_rows", Sized(3, -2, 24), 24, 0, "Out of memory"},
-                      FailureCase{"wider_than_32767", Sized(40000, 2, 24), 24, 0, kTooLarge},
-                      FailureCase{"taller_than_32767", Sized(2, 32768, 8), 24, 0, kTooLarge},
-                      FailureCase{"taller_top_down", Sized(2, -40000, 24), 24, 0, kTooLarge}),
+    ::testing::Values(
+        FailureCase{"no_colour_bitmap", MakeDib(2, 1000, 24, {}, Picture), 24, 7999,
+                    "Out of memory"},
+        FailureCase{
+            "block_not_resized",
+            MakeDib(1, 1000, 8, std::vector<DWORD>(256, 0x808080), [](LONG, LONG) { return 0u; }),
+            8, 2000, "Out of memory"},
+        FailureCase{"top_down_rows", harness::SizedDib(3, -2, 24), 24, 0, "Out of memory"},
+        FailureCase{"wider_than_32767", harness::SizedDib(40000, 2, 24), 24, 0, harness::kTooLarge},
+        FailureCase{"taller_than_32767", harness::SizedDib(2, 32768, 8), 24, 0, harness::kTooLarge},
+        FailureCase{"taller_top_down", harness::SizedDib(2, -40000, 24), 24, 0,
+                    harness::kTooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 namespace harness {
 
 constexpr SHORT kThresholdEdit = 131;
+constexpr char kTooLarge[] = "This bitmap is too large to convert";
 constexpr SHORT kDitheringBox = 130;
 
 // What the user does in "MonoDlg": types the threshold, checks Dithering
@@ -101,6 +102,16 @@ class MemoryLimit {
     void Set(std::uint64_t bytes) { kernel::SetMemoryLimit(bytes); }
     void Lift() { kernel::SetMemoryLimit(0); }
 };
+
+// A DIB whose header gives the sizes, with one row of one pixel in its
+// block: enough for Open, which does not compare the two.
+inline Bytes SizedDib(LONG width, LONG height, WORD bits) {
+    Bytes dib = MakeDib(1, 1, bits, bits == 24 ? std::vector<DWORD>{} : std::vector<DWORD>{0, 1},
+                        [](LONG, LONG) { return 0u; });
+    Put32(dib, 4, static_cast<DWORD>(width));
+    Put32(dib, 8, static_cast<DWORD>(height));
+    return dib;
+}
 
 // The one-bit image a conversion leaves: the 40-byte header with only size,
 // width, height, planes and bit count set, black and white, then the rows.

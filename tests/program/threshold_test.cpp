@@ -283,31 +283,19 @@ Bytes Tall4() {
                    [](LONG x, LONG y) { return static_cast<DWORD>((x + y) % 3); });
 }
 
-// Sizes in a 16-bit signed device bitmap: a short block is enough, Open
-// reads it.
-Bytes Sized(LONG width, LONG height, WORD bits) {
-    Bytes dib = MakeDib(1, 1, bits, bits == 24 ? std::vector<DWORD>{} : std::vector<DWORD>{0, 1},
-                        [](LONG, LONG) { return 0u; });
-    harness::Put32(dib, 4, static_cast<DWORD>(width));
-    harness::Put32(dib, 8, static_cast<DWORD>(height));
-    return dib;
-}
-
-constexpr char kTooLarge[] = "This bitmap is too large to convert";
-
 INSTANTIATE_TEST_SUITE_P(
     Failures, ThresholdFailure,
     ::testing::Values(
         FailureCase{"no_one_bit_bitmap", Tall4(), 1999, "Out of memory"},
         FailureCase{"block_not_resized", Tall4(), 3000, "Out of memory"},
         FailureCase{"no_table_copy", Tall4(), 100, "Out of memory"},
-        FailureCase{"top_down_rows", Sized(4, -3, 8), 0, "Out of memory"},
+        FailureCase{"top_down_rows", harness::SizedDib(4, -3, 8), 0, "Out of memory"},
         FailureCase{"true_color", MakeDib(3, 2, 24, {}, [](LONG x, LONG) { return 0x102030u * x; }),
                     0, "This is a True Color Bitmap\nUse the Dithering option to convert to mono"},
-        FailureCase{"wider_than_32767", Sized(32768, 2, 8), 0, kTooLarge},
-        FailureCase{"taller_than_32767", Sized(2, 40000, 8), 0, kTooLarge},
-        FailureCase{"taller_top_down", Sized(2, -40000, 8), 0, kTooLarge},
-        FailureCase{"height_65537", Sized(2, 65537, 1), 0, kTooLarge}),
+        FailureCase{"wider_than_32767", harness::SizedDib(32768, 2, 8), 0, harness::kTooLarge},
+        FailureCase{"taller_than_32767", harness::SizedDib(2, 40000, 8), 0, harness::kTooLarge},
+        FailureCase{"taller_top_down", harness::SizedDib(2, -40000, 8), 0, harness::kTooLarge},
+        FailureCase{"height_65537", harness::SizedDib(2, 65537, 1), 0, harness::kTooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ThresholdTable : public harness::ProgramTest {};
