@@ -23,7 +23,8 @@ class OpsTest : public ProgramTest {
 };
 
 // Chooses `command` from the menu; `answer` drives the dialog named
-// `dialogName` once it is up, and must close it.
+// `dialogName` once it is up, and must close it. A fatal failure inside
+// `answer` cancels the dialog, so that the test ends rather than waits.
 inline Step CommandWithDialog(WORD command, const std::string& dialogName,
                               std::function<void(HWND dialog, DibWindow& w)> answer) {
     return [command, dialogName, answer](DibWindow& w) {
@@ -31,6 +32,8 @@ inline Step CommandWithDialog(WORD command, const std::string& dialogName,
         automation::OnDialog([dialogName, answer, window](HWND d, const std::string& name) {
             EXPECT_EQ(name, dialogName);
             answer(d, *window);
+            if (::testing::Test::HasFatalFailure() && IsWindow(d))
+                EndDialog(d, 0);
         });
         EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, command));
     };
