@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -12,12 +13,14 @@ namespace {
 // of new[], the way the platform asks for its row buffers.
 std::size_t g_refuseBytes = 0;
 int g_refused = 0;
+LPCSTR g_cursorWhenRefused = nullptr;
 
 }  // namespace
 
 void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
     if (g_refuseBytes != 0 && bytes == g_refuseBytes) {
         ++g_refused;
+        g_cursorWhenRefused = automation::CurrentCursor();
         return nullptr;
     }
     try {
@@ -298,10 +301,13 @@ struct ModeCase {
     std::vector<DWORD> pixels;
 };
 
-class ChangeSizeModes : public ChangeSizeTest, public ::testing::WithParamInterface<ModeCase> {};
+// At every display format: black and white are colours of each.
+class ChangeSizeModes : public ChangeSizeTest,
+                        public ::testing::WithParamInterface<std::tuple<ModeCase, int>> {};
 
 TEST_P(ChangeSizeModes, ShrinkTheBoxes) {
-    const ModeCase& c = GetParam();
+    const ModeCase& c = std::get<0>(GetParam());
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(std::get<1>(GetParam())));
     Bytes result;
     RunOn(TwoBoxes(), {SizeCommand([&](HWND d, DibWindow&) {
                            automation::ClickButton(d, c.button);
@@ -310,15 +316,21 @@ TEST_P(ChangeSizeModes, ShrinkTheBoxes) {
                        }),
                        [&](DibWindow& w) { result = harness::BlockOf(w); }});
     ASSERT_EQ(Get32(result, 4), 2u);
+    EXPECT_EQ(harness::Get16(result, 14), std::get<1>(GetParam()));
     EXPECT_EQ(ShrunkBoxes(result), c.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ChangeSizeModes,
-    ::testing::Values(ModeCase{"and_keeps_black", kAnd, {0x000000, 0x000000}},
-                      ModeCase{"or_keeps_white", kOr, {0xFFFFFF, 0xFFFFFF}},
-                      ModeCase{"delete_keeps_the_top_left", kDelete, {0xFFFFFF, 0x000000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(ModeCase{"and_keeps_black", kAnd, {0x000000, 0x000000}},
+                          ModeCase{"or_keeps_white", kOr, {0xFFFFFF, 0xFFFFFF}},
+                          ModeCase{"delete_keeps_the_top_left", kDelete, {0xFFFFFF, 0x000000}}),
+        ::testing::Values(1, 4, 8, 16, 24)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_at_" +
+               std::to_string(std::get<1>(info.param));
+    });
 
 // The radio buttons check only through the dialog procedure, from the
 // keyboard too: the arrow keys move within the group.
@@ -450,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, ChangeSizeMemory,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A conversion back that writes no row leaves black rows, not the bytes of
-// the old picture that the block still holds after shrinking in place.
+// the old picture that the block still holds after shrinking in place. The
+// wait cursor shows while it works.
 TEST_F(ChangeSizeTest, FailedConversionLeavesZeroRows) {
     const Bytes old = harness::MakeDib(400, 300, 24, {}, [](LONG, LONG) { return 0x5A7B9Cu; });
     constexpr LONG kW = 350, kH = 200;
@@ -467,6 +480,8 @@ TEST_F(ChangeSizeTest, FailedConversionLeavesZeroRows) {
                 }});
     g_refuseBytes = 0;
     ASSERT_GT(g_refused, 0) << "the conversion asked for no row buffer of " << rowBytes;
+    EXPECT_EQ(g_cursorWhenRefused, IDC_WAIT);
+    EXPECT_EQ(automation::CurrentCursor(), IDC_ARROW);
     ASSERT_EQ(result.size(), 40u + rowBytes * kH);
     EXPECT_EQ(Get32(result, 4), static_cast<DWORD>(kW));
     std::size_t nonZero = 0;
