@@ -434,6 +434,38 @@ TEST_F(PaletteTest, NoEntryInTheBlock) {
     EXPECT_EQ(after, dib);
 }
 
+// 40000 colours, all in the block: the count stays a positive 16-bit number,
+// 32767, and the entries past it are left alone. Cells that small are not
+// drawn and take no clicks.
+TEST_F(PaletteTest, CountBoundedTo32767) {
+    constexpr std::size_t kAnnounced = 40000;
+    Bytes dib(40 + 4 * kAnnounced + 8, 0);
+    harness::Put32(dib, 0, 40);
+    harness::Put32(dib, 4, 8);
+    harness::Put32(dib, 8, 1);
+    harness::Put16(dib, 12, 1);
+    harness::Put16(dib, 14, 8);
+    harness::Put32(dib, 32, kAnnounced);
+    for (std::size_t i = 0; i < kAnnounced; ++i)
+        dib[40 + 4 * i + 3] = 0x66;
+    Bytes after;
+    RunOn(harness::MakeFile(dib), {Palette([&](HWND d, DibWindow&) {
+                                       Grid grid(d, 32767);
+                                       grid.Read();
+                                       for (std::uint32_t p : grid.px)
+                                           ASSERT_EQ(p, kWhite);
+                                       grid.ClickAt(POINT{0, 0});
+                                       automation::ClickButton(d, kSolidColors);
+                                       automation::ClickButton(d, IDOK);
+                                   }),
+                                   [&](DibWindow& w) { after = harness::BlockOf(w); }});
+    EXPECT_TRUE(chooserCalls.empty());
+    ASSERT_EQ(after.size(), dib.size());
+    EXPECT_EQ(after[40 + 4 * 32766 + 3], 0);
+    EXPECT_EQ(after[40 + 4 * 32767 + 3], 0x66);
+    EXPECT_EQ(after[40 + 4 * (kAnnounced - 1) + 3], 0x66);
+}
+
 // The corpus file whose header announces 4660 colours in a block of 2300.
 TEST_F(PaletteTest, CorpusBadPaletteSize) {
     const std::string path = std::string(PIXMEND_TESTDATA) + "/bmpsuite/b/badpalettesize.bmp";
