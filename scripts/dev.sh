@@ -69,6 +69,7 @@ bench)
     # The whole program against cat and ImageMagick on one large BMP.
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
+        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
         # The colour operations against GraphicsMagick on one core.
         bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     fi

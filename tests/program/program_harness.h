@@ -180,8 +180,9 @@ class ProgramTest : public ::testing::Test {
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
             if (w == nullptr || !IsWindow(w->hwnd))
                 return true;
-            // A disabled main window is busy in a dialog or a long command,
-            // where a user cannot reach it either: its dialog handlers act.
+            // A modal dialog, a message box or a long command such as the
+            // dither is running: its handlers drive it, and the next step
+            // waits until the command is done.
             if (!IsWindowEnabled(w->hwnd))
                 return true;
             if (next < steps.size()) {
