@@ -38,17 +38,14 @@ Bytes Indexed() {
 // What the platform's brush gives at each pixel of a one-bit bitmap for the
 // picture's colours as the display holds them.
 std::vector<std::vector<int>> Expected() {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
+    HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateBitmap(kW, kH, 1, 1, nullptr);
     HGDIOBJ old = SelectObject(dc, bmp);
     std::vector<std::vector<int>> bits(kH, std::vector<int>(kW));
     for (SHORT y = 0; y < kH; ++y) {
         for (SHORT x = 0; x < kW; ++x) {
-            const DWORD rgb = Picture(x, y);
-            const COLORREF c = RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8),
-                                   static_cast<BYTE>(rgb));
-            HBRUSH brush = CreateSolidBrush(GetNearestColor(screen, c));
+            HBRUSH brush =
+                CreateSolidBrush(harness::ColorRefOf(harness::ShownColor(Picture(x, y))));
             RECT all{0, 0, kW, kH};
             FillRect(dc, &all, brush);
             DeleteObject(brush);
@@ -58,11 +55,10 @@ std::vector<std::vector<int>> Expected() {
     SelectObject(dc, old);
     DeleteObject(bmp);
     DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
     return bits;
 }
 
-class Dither : public harness::ProgramTest,
+class Dither : public harness::OpsTest,
                public ::testing::WithParamInterface<std::tuple<WORD, int>> {};
 
 // Black gives 0 and white 1 exactly; the intermediate colours take the
@@ -70,7 +66,7 @@ class Dither : public harness::ProgramTest,
 // display holds. A picture without colour table is converted like any other.
 TEST_P(Dither, Result) {
     const auto& [bits, displayBits] = GetParam();
-    harness::DisplayBits display(displayBits);
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(displayBits));
     const Bytes dib = bits == 24 ? MakeDib(kW, kH, 24, {}, Picture) : Indexed();
     files = {Write("D.BMP", MakeFile(dib))};
     std::vector<std::string> shown;
@@ -118,8 +114,7 @@ struct PercentCase {
     std::vector<std::string> first;  // the percentages of the first rows
 };
 
-class DitherPercent : public harness::ProgramTest,
-                      public ::testing::WithParamInterface<PercentCase> {};
+class DitherPercent : public harness::OpsTest, public ::testing::WithParamInterface<PercentCase> {};
 
 // The percentage is shown before each row is worked, truncated; the last
 // row shows 100. Meanwhile the main window is disabled and the dialog has
@@ -158,8 +153,7 @@ struct CancelCase {
     int row;  // the row during whose pump the user cancels
 };
 
-class DitherCancel : public harness::ProgramTest,
-                     public ::testing::WithParamInterface<CancelCase> {};
+class DitherCancel : public harness::OpsTest, public ::testing::WithParamInterface<CancelCase> {};
 
 // The row being worked is finished, then everything is dropped: the image
 // and `saved` stay, the main window is enabled and has the focus.
@@ -205,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, DitherCancel,
                                            CancelCase{"escape_last_row", Stop::kEscape, kH - 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class DitherTest : public harness::ProgramTest {};
+class DitherTest : public harness::OpsTest {};
 
 // The view is painted while the dither runs, from the block as it was.
 TEST_F(DitherTest, ViewRepaintsMeanwhile) {
@@ -241,21 +235,19 @@ struct FailureCase {
     const char* message;
 };
 
-class DitherFailure : public harness::ProgramTest,
-                      public ::testing::WithParamInterface<FailureCase> {};
+class DitherFailure : public harness::OpsTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DitherFailure, ImageKept) {
     const FailureCase& c = GetParam();
-    harness::DisplayBits display(c.displayBits);
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(c.displayBits));
     files = {Write("F.BMP", MakeFile(c.dib))};
-    harness::MemoryLimit limit;
     harness::MonoAnswer answer = kDither;
     if (c.limit != 0)
-        answer.beforeOk = [&] { limit.Set(c.limit); };
+        answer.beforeOk = [&] { kernel::SetMemoryLimit(c.limit); };
     std::vector<std::string> shown;
     harness::AnswerMono(answer, &shown);
     Run({harness::ChooseOpen, harness::ChooseMono, [&](DibWindow& w) {
-             limit.Lift();
+             kernel::SetMemoryLimit(0);
              EXPECT_EQ(harness::BlockOf(w), c.dib);
              EXPECT_EQ(w.saved, 1);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));

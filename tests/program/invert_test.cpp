@@ -38,12 +38,12 @@ struct EntryCase {
     DWORD after;
 };
 
-class Invert : public harness::ProgramTest, public ::testing::WithParamInterface<int> {};
+class Invert : public harness::OpsTest, public ::testing::WithParamInterface<int> {};
 
 // The entries the Part lists, at each display format; the view shows the
 // inverted colours.
 TEST_P(Invert, EntriesAndView) {
-    harness::DisplayBits display(GetParam());
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(GetParam()));
     const EntryCase cases[] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}, {0x0080FF, 0xFF7F00}};
     std::vector<DWORD> colors;
     for (const EntryCase& c : cases)
@@ -72,7 +72,7 @@ TEST_P(Invert, EntriesAndView) {
 INSTANTIATE_TEST_SUITE_P(Display, Invert, ::testing::Values(1, 4, 8, 16, 24, 32),
                          [](const auto& info) { return "bpp" + std::to_string(info.param); });
 
-class InvertTest : public harness::ProgramTest {};
+class InvertTest : public harness::OpsTest {};
 
 // Twice gives the table back, but the image stays unsaved. Only the
 // biClrUsed entries change; the reserved bytes and the rows stay.

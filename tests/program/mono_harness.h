@@ -1,11 +1,9 @@
 // Shared by the tests of the black-and-white conversions: answers to the
-// "MonoDlg" dialog, the display format of a test, and reading the one-bit
+// "MonoDlg" dialog, following a running dither, and reading the one-bit
 // image they leave in the block.
 #pragma once
 
-#include "platform/gdi/display.h"
-#include "platform/kernel/memory_blocks.h"
-#include "program_harness.h"
+#include "ops_harness.h"
 
 #include <memory>
 #include <string>
@@ -85,23 +83,6 @@ inline bool Smudged(DibWindow& w) {
 inline void ChooseMono(DibWindow& w) {
     EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_MONO));
 }
-
-// The test's display format, back to the default 24 bits afterwards.
-class DisplayBits {
-  public:
-    explicit DisplayBits(int bits) { EXPECT_TRUE(gdi::SetDisplayBitsPerPixel(bits)); }
-    ~DisplayBits() { gdi::SetDisplayBitsPerPixel(24); }
-    DisplayBits(const DisplayBits&) = delete;
-    DisplayBits& operator=(const DisplayBits&) = delete;
-};
-
-// The memory limit of a test, lifted again afterwards.
-class MemoryLimit {
-  public:
-    ~MemoryLimit() { Lift(); }
-    void Set(std::uint64_t bytes) { kernel::SetMemoryLimit(bytes); }
-    void Lift() { kernel::SetMemoryLimit(0); }
-};
 
 // A DIB whose header gives the sizes, with one row of one pixel in its
 // block: enough for Open, which does not compare the two.

@@ -38,13 +38,13 @@ const ThresholdCase kThresholds[] = {
     {"letters_read_as_0", "abc", "01111111"},
 };
 
-class Threshold : public harness::ProgramTest,
+class Threshold : public harness::OpsTest,
                   public ::testing::WithParamInterface<std::tuple<ThresholdCase, int>> {};
 
 // Each entry is decided on its own; the result shows in the view.
 TEST_P(Threshold, Result) {
     const auto& [c, displayBits] = GetParam();
-    harness::DisplayBits display(displayBits);
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(displayBits));
     files = {Write("E.BMP", MakeFile(Entries8()))};
     harness::AnswerMono({c.typed});
     Run({harness::ChooseOpen, harness::ChooseMono, [&](DibWindow& w) {
@@ -84,8 +84,7 @@ struct SizeCase {
     DWORD after;   // block size of the result
 };
 
-class ThresholdSizes : public harness::ProgramTest,
-                       public ::testing::WithParamInterface<SizeCase> {};
+class ThresholdSizes : public harness::OpsTest, public ::testing::WithParamInterface<SizeCase> {};
 
 // A checkerboard of black and white entries comes out as the same
 // checkerboard of bits, rows padded to 32 bits.
@@ -138,7 +137,7 @@ struct RefusedCase {
     bool dither;
 };
 
-class ThresholdRefused : public harness::ProgramTest,
+class ThresholdRefused : public harness::OpsTest,
                          public ::testing::WithParamInterface<RefusedCase> {};
 
 // Ok with a value outside 0 to 255 keeps the dialog open with the edit
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ThresholdRefused,
                                            RefusedCase{"negative_dithering", "-1", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class MonoDialog : public harness::ProgramTest {};
+class MonoDialog : public harness::OpsTest {};
 
 // Each use starts from 128 with Dithering clear, the edit focused, whatever
 // the use before left; Cancel changes nothing and repaints nothing.
@@ -248,7 +247,7 @@ struct FailureCase {
     const char* message;
 };
 
-class ThresholdFailure : public harness::ProgramTest,
+class ThresholdFailure : public harness::OpsTest,
                          public ::testing::WithParamInterface<FailureCase> {};
 
 // The image, its colour table included, and `saved` stay exactly as they
@@ -256,13 +255,12 @@ class ThresholdFailure : public harness::ProgramTest,
 TEST_P(ThresholdFailure, ImageKept) {
     const FailureCase& c = GetParam();
     files = {Write("F.BMP", MakeFile(c.dib))};
-    harness::MemoryLimit limit;
     harness::MonoAnswer answer{"128"};
     if (c.limit != 0)
-        answer.beforeOk = [&] { limit.Set(c.limit); };
+        answer.beforeOk = [&] { kernel::SetMemoryLimit(c.limit); };
     harness::AnswerMono(answer);
     Run({harness::ChooseOpen, harness::Smudge, harness::ChooseMono, [&](DibWindow& w) {
-             limit.Lift();
+             kernel::SetMemoryLimit(0);
              EXPECT_EQ(harness::BlockOf(w), c.dib);
              EXPECT_EQ(w.saved, 1);
              EXPECT_EQ(w.hasImage, 1);
@@ -298,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"height_65537", harness::SizedDib(2, 65537, 1), 0, harness::kTooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ThresholdTable : public harness::ProgramTest {};
+class ThresholdTable : public harness::OpsTest {};
 
 // Only the entries inside the block are read; rows beyond it read as none.
 TEST_F(ThresholdTable, MoreEntriesThanTheBlock) {
