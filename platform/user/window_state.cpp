@@ -100,6 +100,13 @@ BOOL ShowWindow(HWND window, SHORT cmdShow) {
             user::SetActive(window);
         return was;
     }
+    if (show && !(w->style & WS_CHILD)) {
+        // The sizes asked during creation came before the window's owner
+        // could answer; the real window gets the answer before it appears.
+        user::ApplyMinMax(*w);
+        if ((w = user::Lookup(window)) == nullptr)
+            return was;
+    }
     w->visible = show;
     qtbackend::ApplyVisible(*w);
     if (show) {
