@@ -2,6 +2,7 @@
 // demand, sent messages, key translation, and the wait for input.
 #include "platform/user/backend.h"
 #include "platform/user/window.h"
+#include "platform/user/window_lifetime.h"
 
 #include <atomic>
 #include <chrono>
@@ -255,6 +256,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     if (!msg)
         return FALSE;
     for (;;) {
+        user::FreeDeadWindows();
         qtbackend::Pump(false);
         if (user::Take(msg, window, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -273,6 +275,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     if (!msg)
         return FALSE;
+    user::FreeDeadWindows();
     qtbackend::Pump(false);
     const bool remove = (flags & PM_REMOVE) != 0;
     if (user::Take(msg, window, first, last, remove))
@@ -300,6 +303,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const user::Window* w = user::Lookup(window);
     if (!w || !w->proc)
         return 0;
+    const user::Callout running;
     return w->proc(window, message, wParam, lParam);
 }
 
@@ -344,14 +348,19 @@ LONG DispatchMessage(const MSG* msg) {
     user::Window* w = user::Lookup(msg->hwnd);
     if (!w || !w->proc)
         return 0;
-    if (w->minMaxStale && msg->message == WM_SIZE) {
-        // The tracking sizes are asked again after the user resized.
-        w->minMaxStale = false;
-        user::ApplyMinMax(*w);
-        if ((w = user::Lookup(msg->hwnd)) == nullptr || !w->proc)
-            return 0;
+    LRESULT result = 0;
+    {
+        const user::Callout running;
+        if (w->minMaxStale && msg->message == WM_SIZE) {
+            // The tracking sizes are asked again after the user resized.
+            w->minMaxStale = false;
+            user::ApplyMinMax(*w);
+        }
+        if (!w->dead)
+            result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     }
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    user::FreeDeadWindows();
+    return result;
 }
 
 DWORD GetMessagePos() {
