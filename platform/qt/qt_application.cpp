@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QThread>
 
@@ -151,6 +152,13 @@ bool EnsureApplication(int argc, char** argv) {
     // Qt is given the program's name alone: it would act on options of its
     // own in the command line (-style, -reverse, -platform...) and remove
     // them from the list in place. The program takes no arguments.
+    // The program reads no configuration and keeps nothing between runs, so
+    // Qt's own settings (the file dialog's folder and history, the colour
+    // chooser's custom colours) go nowhere: no file can lie under /dev/null.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+    }
     static int s_argc = 1;
     static char* s_argv[] = {g_arg0, nullptr};
     if (argc > 0 && argv && argv[0])
