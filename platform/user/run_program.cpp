@@ -1,3 +1,5 @@
+// Start-up of the program's process: the command line for WinMain, Qt, the
+// window system.
 #include "platform/user/backend.h"
 #include "platform/user/runtime.h"
 #include "platform/user/window.h"

@@ -99,8 +99,9 @@ BOOL ShowWindow(HWND window, SHORT cmdShow) {
         return was;
     }
     if (show && !(w->style & WS_CHILD)) {
-        // The sizes asked during creation came before the window's owner
-        // could answer; the real window gets the answer before it appears.
+        // Asked again: during creation the ask comes before a framework
+        // window's object is bound. The real window has the answer before
+        // it appears.
         user::ApplyMinMax(*w);
         if (w->dead)
             return was;
