@@ -8,6 +8,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
+#include "platform/user/window_lifetime.h"
 
 #include <cstdlib>
 
@@ -42,6 +43,7 @@ void Reset() {
     SetFocus(nullptr);
     user::SetActive(nullptr);
     qtbackend::Pump(false);
+    user::FreeDeadWindows();
 }
 
 void SetIdleHook(std::function<bool()> hook) {
