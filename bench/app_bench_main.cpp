@@ -6,8 +6,10 @@
 //   pixmend_app_bench repaint FILE [ITERATIONS [MODE]]
 // MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
+//   pixmend_app_bench clipboard FILE [REPS]      Copy DIB, Paste (and xclip under X11)
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
+#include "bench/app_clipboard.h"
 #include "bench/app_measure.h"
 #include "bench/app_scenarios.h"
 
@@ -24,6 +26,7 @@ int Usage() {
                  "       pixmend_app_bench open FILE MODE [REPS]\n"
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
                  "       pixmend_app_bench all FILE\n"
+                 "       pixmend_app_bench clipboard FILE [REPS]\n"
                  "MODE: normal, zoom200, zoom400, shrink50, fit\n");
     return 2;
 }
@@ -70,6 +73,11 @@ int main(int argc, char** argv) {
         if (mode == 0 || !Count(argc, argv, 4, 5, &n))
             return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
+    }
+    if (what == "clipboard") {
+        if (!Count(argc, argv, 3, 7, &n) || argc > 4)
+            return Usage();
+        return appbench::RunClipboard(file, n) ? 0 : 1;
     }
     if (what == "repaint" || what == "all") {
         // The libraries alone, before the window system starts.
