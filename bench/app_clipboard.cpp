@@ -159,7 +159,8 @@ bool RunClipboard(const std::string& file, int reps) {
     Line("copydib", SummaryFields(Summarise(copies->ms)));
     Line("paste", SummaryFields(Summarise(pastes->ms)));
     if (x11)
-        Line("xclip_bmp bytes=" + std::to_string(receivedBytes), SummaryFields(Summarise(received)));
+        Line("xclip_bmp bytes=" + std::to_string(receivedBytes),
+             SummaryFields(Summarise(received)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // started. While xclip reads what the program owns, the program's loop keeps
 // running and serves it.
 #include "program_harness.h"
+#include "tests/qt_pictures.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -204,33 +205,6 @@ Bytes PatternDib(LONG w, LONG h) {
     return harness::MakeDib(w, h, 24, {}, Pattern);
 }
 
-QImage PatternImage(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, 0xFF000000u | Pattern(x, y));
-    }
-    return image;
-}
-
-// How far a picture differs from the pattern: the first pixel that does.
-::testing::AssertionResult ShowsPattern(const QImage& image, int w, int h) {
-    if (image.width() != w || image.height() != h) {
-        return ::testing::AssertionFailure() << "size " << image.width() << " x " << image.height()
-                                             << ", not " << w << " x " << h;
-    }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if ((row[x] & 0xFFFFFFu) != Pattern(x, y)) {
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y;
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class XclipTest : public harness::ProgramTest {
   protected:
     static void SetUpTestSuite() {
@@ -329,7 +303,7 @@ TEST_P(XclipPaste, PastedAndShownExactly) {
     if (c.bmp) {
         Write("offered", harness::MakeFile(dib));
     } else {
-        ASSERT_TRUE(PatternImage(kW, kH).save(QString::fromStdString(file), "PNG"));
+        ASSERT_TRUE(pictures::Make(kW, kH, Pattern).save(QString::fromStdString(file), "PNG"));
     }
     Bytes block;
     std::vector<std::uint32_t> shown;
@@ -390,8 +364,8 @@ TEST_P(XclipCopy, ReadByXclip) {
     const Bytes listed = harness::ReadAll(Path("targets"));
     EXPECT_TRUE(Lists(listed, "image/png")) << c.name;
     EXPECT_TRUE(Lists(listed, "image/bmp")) << c.name;
-    EXPECT_TRUE(ShowsPattern(Load(Path("out.png")), kW, kH)) << c.name;
-    EXPECT_TRUE(ShowsPattern(Load(Path("out.bmp")), kW, kH)) << c.name;
+    EXPECT_TRUE(pictures::Shows(Load(Path("out.png")), kW, kH, Pattern)) << c.name;
+    EXPECT_TRUE(pictures::Shows(Load(Path("out.bmp")), kW, kH, Pattern)) << c.name;
     if (c.command == IDM_COPYDIB) {
         // The block itself, behind the file header.
         EXPECT_EQ(harness::ReadAll(Path("out.bmp")), harness::MakeFile(dib));

@@ -2,6 +2,7 @@
 // long, what other programs are offered, and what is made of what they offer.
 #include "platform/kernel/memory_blocks.h"
 #include "recorder.h"
+#include "tests/qt_pictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -80,17 +81,7 @@ Bytes Encode(const QImage& image, const char* format) {
 }
 
 QImage Decode(const Bytes& bytes) {
-    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage PatternImage(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, 0xFF000000u | Pattern(x, y));
-    }
-    return image;
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // The pixels of a device bitmap, 0x00RRGGBB, top row first.
@@ -243,7 +234,7 @@ TEST_F(ClipboardTest, ForeignTypesMakeFormatsAvailable) {
 }
 
 TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
-    QImage withAlpha = PatternImage(5, 3).convertToFormat(QImage::Format_ARGB32);
+    QImage withAlpha = pictures::Make(5, 3, Pattern).convertToFormat(QImage::Format_ARGB32);
     withAlpha.setPixel(4, 2, 0x00000000u);  // transparent: over white
     // A picture offered under a type that does not match its content is
     // read by what it holds.
@@ -253,7 +244,7 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
         bool transparentCorner;
     } cases[] = {
         {"image/png", Encode(withAlpha, "PNG"), true},
-        {"image/bmp", Encode(PatternImage(5, 3), "BMP"), false},
+        {"image/bmp", Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
         {"image/gif", Encode(withAlpha, "PNG"), true},
     };
     for (const auto& c : cases) {
@@ -277,7 +268,8 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
 }
 
 TEST_F(ClipboardTest, PictureIsDecodedOnlyWithinTheMemoryLimit) {
-    automation::PutForeignClipboard({{"image/png", Encode(PatternImage(64, 32), "PNG")}});
+    automation::PutForeignClipboard(
+        {{"image/png", Encode(pictures::Make(64, 32, Pattern), "PNG")}});
     const std::uint64_t pixelBytes = 64u * 32u * 4u;
     for (const std::uint64_t limit : {pixelBytes - 1, pixelBytes}) {
         kernel::SetMemoryLimit(limit);
@@ -330,14 +322,9 @@ TEST_F(ClipboardTest, ProgramDibIsOfferedAsBmpAndPng) {
     const Bytes bmp = automation::DesktopClipboardBytes("image/bmp");
     ASSERT_EQ(bmp.size(), dib.size() + 14);
     EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
-    for (const char* type : {"image/png", "image/bmp"}) {
-        const QImage shown = Decode(automation::DesktopClipboardBytes(type));
-        ASSERT_EQ(shown.size(), QSize(6, 4)) << type;
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 6; ++x)
-                EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, Pattern(x, y)) << type;
-        }
-    }
+    for (const char* type : {"image/png", "image/bmp"})
+        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 6, 4, Pattern))
+            << type;
 }
 
 TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
@@ -349,14 +336,9 @@ TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
     Put(nullptr, bitmap);
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
-    for (const char* type : {"image/png", "image/bmp"}) {
-        const QImage shown = Decode(automation::DesktopClipboardBytes(type));
-        ASSERT_EQ(shown.size(), QSize(5, 3)) << type;
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 5; ++x)
-                EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFFu, Pattern(x, y)) << type;
-        }
-    }
+    for (const char* type : {"image/png", "image/bmp"})
+        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 5, 3, Pattern))
+            << type;
 }
 
 TEST_F(ClipboardTest, DibTheDisplayRefusesIsStillOfferedAsItsBytes) {
@@ -370,7 +352,7 @@ TEST_F(ClipboardTest, DibTheDisplayRefusesIsStillOfferedAsItsBytes) {
 }
 
 TEST_F(ClipboardTest, EmptiedAndClosedLeavesNothingOffered) {
-    automation::PutForeignClipboard({{"image/png", Encode(PatternImage(2, 2), "PNG")}});
+    automation::PutForeignClipboard({{"image/png", Encode(pictures::Make(2, 2, Pattern), "PNG")}});
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
