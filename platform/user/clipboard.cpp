@@ -238,13 +238,15 @@ Clipboard& Ready() {
 }
 
 // The content the calls answer from: what is being put there in this
-// opening, else what the program published, else none (another program's).
-const Content* OwnContent(Clipboard& c) {
+// opening, else what the program published while the desktop still holds
+// it, else none (another program's). What another program replaced is let
+// go of by Settle, never while a handle from it may be in use.
+const Content* OwnContent(const Clipboard& c) {
     if (c.pending)
         return c.pending.get();
-    if (c.published && !qtbackend::ClipboardIsOurs())
-        c.published.reset();
-    return c.published.get();
+    if (c.published && qtbackend::ClipboardIsOurs())
+        return c.published.get();
+    return nullptr;
 }
 
 HGLOBAL ReadForeignDib() {

@@ -211,6 +211,15 @@ TEST_F(ClipboardTest, ReadHandlesStayTheClipboardsUntilItChanges) {
     EXPECT_TRUE(Alive(static_cast<HGLOBAL>(second)));  // valid after closing
     automation::PutForeignClipboard({{"image/bmp", file}});
     EXPECT_FALSE(Alive(static_cast<HGLOBAL>(second)));
+
+    // Replaced while open: what was handed out lasts until the clipboard closes.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE third = GetClipboardData(CF_DIB);
+    ASSERT_NE(third, nullptr);
+    automation::PutForeignClipboard({{"text/plain", {'x'}}});
+    EXPECT_TRUE(Alive(static_cast<HGLOBAL>(third)));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(Alive(static_cast<HGLOBAL>(third)));
 }
 
 TEST_F(ClipboardTest, ForeignTypesMakeFormatsAvailable) {
