@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace qtbackend {
 
@@ -44,7 +45,7 @@ QClipboard* Board() {
 }
 
 // The picture of the program's content; null when it has none.
-QImage Render(const ClipboardContent& content) {
+QImage PictureOf(const ClipboardContent& content) {
     int width = 0;
     int height = 0;
     if (!content.PictureSize(&width, &height))
@@ -101,21 +102,30 @@ class ProgramMimeData : public QMimeData {
     bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
   protected:
+    // Qt asks from its event handling: a failed allocation gives no data.
     QVariant retrieveData(const QString& type, QMetaType metaType) const override {
+        try {
+            return Render(type, metaType);
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
+
+  private:
+    QVariant Render(const QString& type, QMetaType metaType) const {
         if (type == kBmp && content_->HasDib())
             return BmpFile();
         if (type == kQtImage) {
-            const QImage image = Render(*content_);
+            const QImage image = PictureOf(*content_);
             if (metaType.id() == QMetaType::QImage)
                 return image.isNull() ? QVariant() : QVariant(image);
             return Encode(image, kPng);
         }
         if (type.startsWith(QLatin1String("image/")))
-            return Encode(Render(*content_), type);
+            return Encode(PictureOf(*content_), type);
         return {};
     }
 
-  private:
     QByteArray BmpFile() const {
         QByteArray bytes;
         content_->ReadBmpFile(
@@ -125,9 +135,12 @@ class ProgramMimeData : public QMimeData {
                     static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) - kHeader) {
                     return;
                 }
-                bytes.resize(static_cast<qsizetype>(kHeader + dibBytes));
-                if (bytes.size() != static_cast<qsizetype>(kHeader + dibBytes))
+                // Caught here, where the block is locked, so that it is unlocked.
+                try {
+                    bytes.resize(static_cast<qsizetype>(kHeader + dibBytes));
+                } catch (const std::bad_alloc&) {
                     return;
+                }
                 std::memcpy(bytes.data(), fileHeader, kHeader);
                 if (dibBytes != 0)
                     std::memcpy(bytes.data() + kHeader, dib, dibBytes);
@@ -181,8 +194,15 @@ QImage Decode(const QByteArray& bytes, std::uint64_t maxBytes) {
         size.height() > kLargestSide) {
         return {};
     }
-    const std::uint64_t pixelBytes =
-        static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) * 4u;
+    // Decoded in the reader's format (up to 8 bytes a pixel for 16-bit
+    // channels), then held as 4 bytes a pixel.
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid
+                         ? 32
+                         : static_cast<int>(QImage::toPixelFormat(format).bitsPerPixel());
+    const std::uint64_t perPixel = static_cast<std::uint64_t>(std::max(4, bits / 8));
+    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(size.width()) *
+                                     static_cast<std::uint64_t>(size.height()) * perPixel;
     if (pixelBytes > maxBytes)
         return {};
     // Qt's own limit, in megabytes, is raised to what the check allowed.
@@ -208,9 +228,17 @@ QImage Flatten(const QImage& image) {
     return flat;
 }
 
-}  // namespace
+// The result of `read`, or false when an allocation inside Qt failed.
+template <typename Read>
+bool Guarded(Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
-void PublishClipboard(std::shared_ptr<const ClipboardContent> content) {
+void Publish(std::shared_ptr<const ClipboardContent> content) {
     QClipboard* board = Board();
     if (!board)
         return;
@@ -219,37 +247,12 @@ void PublishClipboard(std::shared_ptr<const ClipboardContent> content) {
         board->clear(QClipboard::Clipboard);
         return;
     }
-    auto* data = new (std::nothrow) ProgramMimeData(std::move(content));
+    auto* data = new ProgramMimeData(std::move(content));
     g_published = data;
-    if (data)
-        board->setMimeData(data, QClipboard::Clipboard);
-    else
-        board->clear(QClipboard::Clipboard);
+    board->setMimeData(data, QClipboard::Clipboard);
 }
 
-bool ClipboardIsOurs() {
-    return g_published && Offered() == g_published.data();
-}
-
-void SetClipboardChangeHandler(void (*handler)()) {
-    g_changeHandler = handler;
-    Board();
-}
-
-bool OffersBmp() {
-    const QMimeData* data = Offered();
-    if (!data)
-        return false;
-    const QStringList types = data->formats();
-    return std::any_of(types.begin(), types.end(), IsBmpType);
-}
-
-bool OffersPicture() {
-    const QMimeData* data = Offered();
-    return data && !PictureTypes(*data).isEmpty();
-}
-
-bool ReadBmp(const std::function<bool(const std::uint8_t* bytes, std::size_t count)>& use) {
+bool ReadBmpOffered(const std::function<bool(const std::uint8_t*, std::size_t)>& use) {
     const QMimeData* data = Offered();
     if (!data)
         return false;
@@ -263,7 +266,7 @@ bool ReadBmp(const std::function<bool(const std::uint8_t* bytes, std::size_t cou
     return false;
 }
 
-bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use) {
+bool ReadPictureOffered(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use) {
     const QMimeData* data = Offered();
     if (!data)
         return false;
@@ -281,6 +284,50 @@ bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&
     Picture picture{image.width(), image.height(), reinterpret_cast<std::uint32_t*>(image.bits()),
                     static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
     return use(picture);
+}
+
+}  // namespace
+
+void PublishClipboard(std::shared_ptr<const ClipboardContent> content) {
+    try {
+        Publish(std::move(content));
+    } catch (const std::bad_alloc&) {
+        // Nothing new is offered; what the clipboard held stays.
+    }
+}
+
+bool ClipboardIsOurs() {
+    return g_published && Offered() == g_published.data();
+}
+
+void SetClipboardChangeHandler(void (*handler)()) {
+    g_changeHandler = handler;
+    Board();
+}
+
+bool OffersBmp() {
+    return Guarded([] {
+        const QMimeData* data = Offered();
+        if (!data)
+            return false;
+        const QStringList types = data->formats();
+        return std::any_of(types.begin(), types.end(), IsBmpType);
+    });
+}
+
+bool OffersPicture() {
+    return Guarded([] {
+        const QMimeData* data = Offered();
+        return data && !PictureTypes(*data).isEmpty();
+    });
+}
+
+bool ReadBmp(const std::function<bool(const std::uint8_t* bytes, std::size_t count)>& use) {
+    return Guarded([&] { return ReadBmpOffered(use); });
+}
+
+bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use) {
+    return Guarded([&] { return ReadPictureOffered(maxBytes, use); });
 }
 
 void PutForeignClipboard(

@@ -344,10 +344,11 @@ BOOL EmptyClipboard() {
     Clipboard& c = Ready();
     if (!c.open)
         return FALSE;
-    std::shared_ptr<Content> fresh(new (std::nothrow) Content);
-    if (!fresh)
+    try {
+        c.pending = std::make_shared<Content>();
+    } catch (const std::bad_alloc&) {
         return FALSE;
-    c.pending = std::move(fresh);
+    }
     c.published.reset();
     DropForeign(c);
     qtbackend::PublishClipboard(nullptr);

@@ -254,6 +254,7 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
     } cases[] = {
         {"image/png", Encode(withAlpha, "PNG"), true},
         {"image/bmp", Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
+        {"image/png", Encode(withAlpha.convertToFormat(QImage::Format_RGBA64), "PNG"), true},
         {"image/gif", Encode(withAlpha, "PNG"), true},
     };
     for (const auto& c : cases) {
