@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick time)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time)
 
 install_packages() {
     local missing=()
@@ -69,6 +69,7 @@ bench)
     # The whole program against cat and ImageMagick on one large BMP.
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
+        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
     fi
     ;;
 *)
