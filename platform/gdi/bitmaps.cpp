@@ -146,6 +146,8 @@ HBITMAP CreateBitmap(SHORT width, SHORT height, UINT planes, UINT bitsPerPixel, 
         return nullptr;
     }
     HBITMAP h = NewBitmap(width, height, format);
+    if (h && planes > 1)
+        FindBitmapObject(h)->planes = static_cast<std::uint8_t>(planes);
     if (!h || !bits)
         return h;
     const PixelBuffer& buf = *LookupBitmap(h);
