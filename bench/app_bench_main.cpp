@@ -7,6 +7,7 @@
 // MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
 //   pixmend_app_bench size FILE WIDTH HEIGHT [REPS]  Change Size of FILE
+//   pixmend_app_bench clipboard FILE [REPS]      Copy DIB, Paste (and xclip under X11)
 //   pixmend_app_bench make8 FILE [WIDTH HEIGHT]  write an 8-bit grey ramp BMP
 //   pixmend_app_bench invert FILE [REPS]         Invert colors (8-bit FILE)
 //   pixmend_app_bench threshold FILE [REPS]      Monochromatic, threshold
@@ -15,6 +16,7 @@
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
 #include "bench/app_change_size.h"
+#include "bench/app_clipboard.h"
 #include "bench/app_measure.h"
 #include "bench/app_ops.h"
 #include "bench/app_scenarios.h"
@@ -33,6 +35,7 @@ int Usage() {
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
                  "       pixmend_app_bench all FILE\n"
                  "       pixmend_app_bench size FILE WIDTH HEIGHT [REPS]\n"
+                 "       pixmend_app_bench clipboard FILE [REPS]\n"
                  "       pixmend_app_bench make8 FILE [WIDTH HEIGHT]\n"
                  "       pixmend_app_bench invert|threshold|dither|dither_cancel FILE [REPS]\n"
                  "MODE: normal, zoom200, zoom400, shrink50, fit\n");
@@ -105,6 +108,11 @@ int main(int argc, char** argv) {
         }
         return appbench::RunChangeSize(file, static_cast<SHORT>(w), static_cast<SHORT>(h), n) ? 0
                                                                                               : 1;
+    }
+    if (what == "clipboard") {
+        if (!Count(argc, argv, 3, 7, &n) || argc > 4)
+            return Usage();
+        return appbench::RunClipboard(file, n) ? 0 : 1;
     }
     if (what == "repaint" || what == "all") {
         // The libraries alone, before the window system starts.

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-test_packages=(libgtest-dev libgmock-dev libpng-dev)
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
 run_packages=(xvfb xauth)
 bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
 

@@ -353,10 +353,10 @@ bool FindBlock(const void* address, BlockExtent* out) {
     return true;
 }
 
-bool WithinMemoryLimit(std::uint64_t bytes) {
+std::uint64_t MemoryLimit() {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
-    return bytes <= CurrentLimit(r);
+    return CurrentLimit(r);
 }
 
 void SetMemoryLimit(std::uint64_t bytes) {
