@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
 
 install_packages() {
     local missing=()
@@ -70,6 +70,8 @@ bench)
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
         bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+        # The colour operations against GraphicsMagick on one core.
+        bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     fi
     ;;
 *)
