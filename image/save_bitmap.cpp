@@ -3,6 +3,7 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "image/bmp_file_dialog.h"
+#include "image/bmp_file_header.h"
 #include "image/dib.h"
 
 #include <cstring>
@@ -10,22 +11,10 @@
 namespace {
 
 constexpr DWORD kChunk = 8192;
-constexpr DWORD kFileHeaderBytes = 14;
-
-void Put16(BYTE* p, WORD v) {
-    p[0] = static_cast<BYTE>(v & 0xFFu);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<BYTE>((v >> (8 * i)) & 0xFFu);
-    }
-}
 
 bool WriteAll(HFILE file, const BYTE* block, DWORD blockSize,
-              const BYTE (&fileHeader)[kFileHeaderBytes]) {
-    if (_lwrite(file, fileHeader, kFileHeaderBytes) != kFileHeaderBytes) {
+              const BYTE (&fileHeader)[kBmpFileHeaderBytes]) {
+    if (_lwrite(file, fileHeader, kBmpFileHeaderBytes) != kBmpFileHeaderBytes) {
         return false;
     }
     DWORD offset = 0;
@@ -69,17 +58,8 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
     DWORD blockSize = block != nullptr ? GlobalSize(w.hDib) : 0;
     BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
 
-    BYTE fileHeader[kFileHeaderBytes] = {};
-    Put16(fileHeader, 0x4D42);
-    Put32(fileHeader + 2, blockSize + kFileHeaderBytes);
-    // All 32 bits of biSize; the table size in 16 bits. The three masks of a
-    // BI_BITFIELDS image lie before the rows as well.
-    WORD table = static_cast<WORD>((4u * DibNumColors(header)) & 0xFFFFu);
-    DWORD offBits = kFileHeaderBytes + header.biSize + table;
-    if (header.biSize == 40 && header.biCompression == BI_BITFIELDS) {
-        offBits += 12;
-    }
-    Put32(fileHeader + 10, offBits);
+    BYTE fileHeader[kBmpFileHeaderBytes] = {};
+    MakeBmpFileHeader(header, blockSize, fileHeader);
 
     bool written = block != nullptr && WriteAll(file, block, blockSize, fileHeader);
     _lclose(file);

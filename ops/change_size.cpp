@@ -98,6 +98,22 @@ BOOL SIZEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     }
 }
 
+SizeLayout SizeLayoutOf(SHORT width, SHORT height, WORD bitCount) {
+    SizeLayout layout{};
+    // From 24 bits up no table.
+    layout.colors =
+        static_cast<SHORT>(bitCount) < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
+    layout.header.biSize = 40;
+    layout.header.biWidth = width;
+    layout.header.biHeight = height;
+    layout.header.biPlanes = 1;
+    layout.header.biBitCount = bitCount;
+    layout.headBytes = static_cast<WORD>((layout.colors * 4u + 40u) & 0xFFFFu);
+    layout.pixelBytes =
+        DibRowBytes(layout.header.biWidth, bitCount) * static_cast<DWORD>(layout.header.biHeight);
+    return layout;
+}
+
 void ChangeSize(DibWindow* window) {
     DibWindow& w = *window;
     auto* block = static_cast<BYTE*>(GlobalLock(w.hDib));
@@ -153,21 +169,11 @@ void ChangeSize(DibWindow* window) {
                   reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
     GlobalUnlock(w.hDib);
 
-    // The display's format as a 16-bit product; from 24 bits up no table.
-    const WORD bitCount = static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes));
-    const WORD colors =
-        static_cast<SHORT>(bitCount) < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
-    BITMAPINFOHEADER header{};
-    header.biSize = 40;
-    header.biWidth = sizeWidth;
-    header.biHeight = sizeHeight;
-    header.biPlanes = 1;
-    header.biBitCount = bitCount;
-
-    const DWORD rowBytes = DibRowBytes(header.biWidth, bitCount);
-    const WORD headBytes = static_cast<WORD>((colors * 4u + 40u) & 0xFFFFu);
-    const DWORD pixelBytes = rowBytes * static_cast<DWORD>(header.biHeight);
-    HGLOBAL resized = GlobalReAlloc(w.hDib, pixelBytes + headBytes, GMEM_MOVEABLE);
+    // The display's format as a 16-bit product.
+    const SizeLayout layout =
+        SizeLayoutOf(sizeWidth, sizeHeight,
+                     static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
+    HGLOBAL resized = GlobalReAlloc(w.hDib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
     if (resized == nullptr) {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         SelectObject(dc, previous);
@@ -180,20 +186,21 @@ void ChangeSize(DibWindow* window) {
     w.hDib = resized;
     block = static_cast<BYTE*>(GlobalLock(w.hDib));
     if (block != nullptr) {
-        std::memcpy(block, &header, sizeof header);
-        if (colors > 0) {
-            GetSystemPaletteEntries(dc, 0, colors, reinterpret_cast<PALETTEENTRY*>(block + 40));
+        std::memcpy(block, &layout.header, sizeof layout.header);
+        if (layout.colors > 0) {
+            GetSystemPaletteEntries(dc, 0, layout.colors,
+                                    reinterpret_cast<PALETTEENTRY*>(block + 40));
         }
     }
     SelectObject(dc, previous);
     if (block != nullptr) {
-        BYTE* rows = block + headBytes;
+        BYTE* rows = block + layout.headBytes;
         const SHORT written = GetDIBits(dc, bitmap, 0, static_cast<UINT>(sizeHeight), rows,
                                         reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
         // Whatever the conversion did not write would show the old image's
         // bytes: the picture is black instead.
         if (written != sizeHeight) {
-            std::memset(rows, 0, pixelBytes);
+            std::memset(rows, 0, layout.pixelBytes);
         }
         GlobalUnlock(w.hDib);
     }

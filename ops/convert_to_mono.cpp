@@ -17,38 +17,6 @@ constexpr SHORT kDitheringBox = 130;
 SHORT monoThreshold = 128;
 WORD monoDithering = 0;
 
-// A copy of the header and the colour-table entries present in the block,
-// every entry made black or white by the threshold, in a block of its own so
-// that the graphics calls read no further than it. The image keeps its
-// colours until the conversion has gone through. Null when no memory.
-HGLOBAL ReducedTable(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header) {
-    const DWORD start = header.biSize & 0xFFFFu;
-    const DWORD headerBytes = start < blockSize ? start : blockSize;
-    const WORD count = DibColorsInBlock(header, blockSize);
-    const DWORD size = headerBytes + 4u * count;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-    auto* out = copy != nullptr ? static_cast<BYTE*>(GlobalLock(copy)) : nullptr;
-    if (out == nullptr) {
-        if (copy != nullptr) {
-            GlobalFree(copy);
-        }
-        return nullptr;
-    }
-    std::memcpy(out, block, size);
-    // At most 3 x 255: a sum equal to it is black.
-    const DWORD limit = 3u * static_cast<DWORD>(monoThreshold);
-    for (WORD i = 0; i < count; ++i) {
-        BYTE* entry = out + start + 4u * i;
-        const DWORD sum = DWORD{entry[0]} + entry[1] + entry[2];
-        const BYTE v = sum > limit ? 255 : 0;
-        entry[0] = v;
-        entry[1] = v;
-        entry[2] = v;
-    }
-    GlobalUnlock(copy);
-    return copy;
-}
-
 void ThresholdToMono(DibWindow& w) {
     auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     if (block == nullptr) {
@@ -68,7 +36,7 @@ void ThresholdToMono(DibWindow& w) {
         GlobalUnlock(w.hDib);
         return;
     }
-    HGLOBAL reduced = ReducedTable(block, blockSize, header);
+    HGLOBAL reduced = ThresholdTable(block, blockSize, monoThreshold);
     const SHORT width = Low16(header.biWidth);
     const SHORT height = Low16(header.biHeight);
     HBITMAP mono = reduced != nullptr ? CreateBitmap(width, height, 1, 1, nullptr) : nullptr;
@@ -103,6 +71,35 @@ void ThresholdToMono(DibWindow& w) {
 }
 
 }  // namespace
+
+HGLOBAL ThresholdTable(const BYTE* block, DWORD blockSize, SHORT threshold) {
+    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const DWORD start = header.biSize & 0xFFFFu;
+    const DWORD headerBytes = start < blockSize ? start : blockSize;
+    const WORD count = DibColorsInBlock(header, blockSize);
+    const DWORD size = headerBytes + 4u * count;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    auto* out = copy != nullptr ? static_cast<BYTE*>(GlobalLock(copy)) : nullptr;
+    if (out == nullptr) {
+        if (copy != nullptr) {
+            GlobalFree(copy);
+        }
+        return nullptr;
+    }
+    std::memcpy(out, block, size);
+    // At most 3 x 255: a sum equal to it is black.
+    const DWORD limit = 3u * static_cast<DWORD>(threshold);
+    for (WORD i = 0; i < count; ++i) {
+        BYTE* entry = out + start + 4u * i;
+        const DWORD sum = DWORD{entry[0]} + entry[1] + entry[2];
+        const BYTE v = sum > limit ? 255 : 0;
+        entry[0] = v;
+        entry[1] = v;
+        entry[2] = v;
+    }
+    GlobalUnlock(copy);
+    return copy;
+}
 
 BOOL MONODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -25,8 +25,8 @@ void PumpOnce(HWND dialog) {
     }
 }
 
-// Paints row `row` of the one-bit bitmap pixel by pixel: the brush of each
-// pixel's colour on a one-bit surface gives its bit.
+}  // namespace
+
 void DitherRow(HDC colourDC, HDC monoDC, LONG row, LONG width) {
     for (LONG x = 0; x < width; ++x) {
         const SHORT sx = static_cast<SHORT>(x);
@@ -39,8 +39,6 @@ void DitherRow(HDC colourDC, HDC monoDC, LONG row, LONG width) {
         DeleteObject(brush);
     }
 }
-
-}  // namespace
 
 BOOL DITHERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     if (message != WM_CLOSE && !(message == WM_COMMAND && wParam == IDCANCEL)) {

@@ -10,3 +10,8 @@ void DitherToMono(DibWindow* window);
 
 // The dialog procedure of the progress dialog "DitheringDlg".
 BOOL DITHERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Paints row `row` of the bitmap selected into `monoDC` pixel by pixel: the
+// brush of each pixel's colour in `colourDC`, on a one-bit surface, gives
+// its bit.
+void DitherRow(HDC colourDC, HDC monoDC, LONG row, LONG width);
