@@ -58,13 +58,14 @@ void ThresholdToMono(DibWindow& w) {
 
     const MonoLayout layout = MonoLayoutOf(header.biWidth, header.biHeight);
     GlobalUnlock(w.hDib);
-    const bool stored = StoreMonoImage(w, screen, mono, layout);
+    const bool stored = StoreMonoImage(&w.hDib, screen, mono, layout);
     ReleaseDC(nullptr, screen);
     DeleteObject(mono);
     if (!stored) {
         ReportOutOfMemory(w);
         return;
     }
+    w.saved = 0;
     if (w.view != nullptr) {
         w.view->Invalidate(nullptr);
     }

@@ -137,10 +137,12 @@ void DitherToMono(DibWindow* window) {
         return;
     }
 
-    const bool stored = StoreMonoImage(w, monoDC, mono, layout);
+    const bool stored = StoreMonoImage(&w.hDib, monoDC, mono, layout);
     DeleteDC(monoDC);
     DeleteObject(mono);
     if (!stored) {
         ReportOutOfMemory(w);
+        return;
     }
+    w.saved = 0;
 }

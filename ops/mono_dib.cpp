@@ -18,8 +18,12 @@ bool FitsDeviceBitmap(LONG value) {
 
 }  // namespace
 
+bool FitsDeviceBitmaps(const BITMAPINFOHEADER& header) {
+    return FitsDeviceBitmap(header.biWidth) && FitsDeviceBitmap(header.biHeight);
+}
+
 bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header) {
-    if (FitsDeviceBitmap(header.biWidth) && FitsDeviceBitmap(header.biHeight)) {
+    if (FitsDeviceBitmaps(header)) {
         return false;
     }
     MessageBox(window.hwnd, "This bitmap is too large to convert", theApp->name,
@@ -55,14 +59,13 @@ MonoLayout MonoLayoutOf(LONG width, LONG height) {
     return layout;
 }
 
-bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout) {
-    HGLOBAL resized = GlobalReAlloc(window.hDib, layout.blockSize, GMEM_MOVEABLE);
+bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout) {
+    HGLOBAL resized = GlobalReAlloc(*dib, layout.blockSize, GMEM_MOVEABLE);
     if (resized == nullptr) {
         return false;
     }
-    window.hDib = resized;
-    window.saved = 0;
-    auto* block = static_cast<BYTE*>(GlobalLock(window.hDib));
+    *dib = resized;
+    auto* block = static_cast<BYTE*>(GlobalLock(*dib));
     if (block == nullptr) {
         return true;
     }
@@ -72,6 +75,6 @@ bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& l
     // The table GetDIBits writes after the header is the same two entries.
     GetDIBits(dc, mono, 0, static_cast<WORD>(Low16(layout.header.biHeight)),
               block + kMonoRowsOffset, reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
-    GlobalUnlock(window.hDib);
+    GlobalUnlock(*dib);
     return true;
 }

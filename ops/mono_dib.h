@@ -10,6 +10,10 @@ class DibWindow;
 // The rows of the one-bit image begin after its header and two entries.
 constexpr DWORD kMonoRowsOffset = 48;
 
+// True when the image's width and height fit the 16-bit sizes of a device
+// bitmap.
+bool FitsDeviceBitmaps(const BITMAPINFOHEADER& header);
+
 // True, after telling the user, when the image is wider or taller than the
 // 16-bit sizes of a device bitmap hold. Nothing else is touched.
 bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header);
@@ -33,8 +37,8 @@ struct MonoLayout {
 };
 MonoLayout MonoLayoutOf(LONG width, LONG height);
 
-// Resizes the image block to the one-bit image and fills it from `mono`, a
-// one-bit device bitmap that no context holds: the header, black and white,
-// then the rows GetDIBits writes. Clears `saved`. False, with the block and
-// `saved` untouched, when the block cannot be resized.
-bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout);
+// Resizes the image block `*dib` to the one-bit image (storing the handle
+// the resize returns) and fills it from `mono`, a one-bit device bitmap that
+// no context holds: the header, black and white, then the rows GetDIBits
+// writes. False, with the block untouched, when it cannot be resized.
+bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout);
