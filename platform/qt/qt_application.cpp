@@ -1,5 +1,6 @@
 // The Qt application, the wait for events, system metrics, and the filter
 // that turns real key and mouse input into queued messages.
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
@@ -7,10 +8,12 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -81,19 +84,45 @@ class InputFilter : public QObject {
   public:
     using QObject::QObject;
 
+  private:
+    // Whole notches, 120 units each; a smooth wheel's parts add up.
+    void Wheel(HWND h, const QWheelEvent& e) {
+        QPoint delta = e.angleDelta();
+        if (e.modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0)
+            delta = QPoint(delta.y(), 0);
+        if (h != wheelWindow_)
+            wheelRest_ = QPoint();
+        wheelWindow_ = h;
+        wheelRest_ += delta;
+        const int notchesX = wheelRest_.x() / 120;
+        const int notchesY = wheelRest_.y() / 120;
+        wheelRest_ -= QPoint(notchesX * 120, notchesY * 120);
+        user::OnNativeWheel(h, notchesY, false);
+        user::OnNativeWheel(h, notchesX, true);
+    }
+    HWND wheelWindow_ = nullptr;
+    QPoint wheelRest_;
+
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         switch (event->type()) {
             case QEvent::ShortcutOverride:
                 // Keys in our windows are ours: no Qt shortcut (button
-                // mnemonics, menu-bar letters) may take them.
-                if (WindowOfWidget(object, true)) {
+                // mnemonics, menu-bar letters) may take them. Alt alone goes
+                // on to the menu bar, which takes the keyboard when Alt is
+                // tapped.
+                if (WindowOfWidget(object, true) &&
+                    static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
                     event->accept();
                     return true;
                 }
                 return false;
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
+                // A menu bar with the keyboard moves through its titles itself
+                // (Left, Right, Escape, letters), also for an open popup.
+                if (qobject_cast<QMenuBar*>(object))
+                    return false;
                 HWND h = WindowOfWidget(object, true);
                 if (!h)
                     return false;
@@ -133,8 +162,20 @@ class InputFilter : public QObject {
                 user::OnNativeMouse(h, msg, p.x(), p.y(), g.x(), g.y());
                 return true;
             }
-            case QEvent::Wheel:
-                return WindowOfWidget(object, false) != nullptr;
+            case QEvent::FocusIn:
+                if (qobject_cast<QMenuBar*>(object)) {
+                    if (HWND h = WindowOfWidget(object, true))
+                        user::OnMenuBarActivated(h);
+                }
+                return false;
+            case QEvent::Wheel: {
+                // Over a client area or a window's own scroll bars.
+                HWND h = WindowOfWidget(object, true);
+                if (!h)
+                    return false;
+                Wheel(h, *static_cast<QWheelEvent*>(event));
+                return true;
+            }
             default:
                 return false;
         }
@@ -164,6 +205,7 @@ bool EnsureApplication(int argc, char** argv) {
         return false;
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
+    InstallAccessibility();
     return true;
 }
 

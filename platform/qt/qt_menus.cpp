@@ -1,5 +1,6 @@
 // Menu bars and popups as QMenuBar and QMenu. The key column after "\t" is
 // shown by QMenu without registering a shortcut, so no key is taken.
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 #include "platform/user/menu.h"
@@ -34,6 +35,7 @@ void Fill(QWidget* target, user::Menu& menu) {
             QMenu* m = bar ? bar->addMenu(text) : popup->addMenu(text);
             sub->native = m;
             const HMENU handle = sub->handle;
+            MarkPopup(m, handle);
             QObject::connect(m, &QMenu::aboutToShow, m,
                              [handle] { user::OnMenuAboutToShow(handle); });
             Fill(m, *sub);
@@ -44,6 +46,7 @@ void Fill(QWidget* target, user::Menu& menu) {
             QObject::connect(action, &QAction::triggered, action,
                              [handle, position] { user::OnMenuChosen(handle, position); });
         }
+        MarkMenuItem(action);
         ApplyAction(action, item);
     }
 }

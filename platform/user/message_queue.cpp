@@ -3,6 +3,7 @@
 #include "platform/user/backend.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -48,6 +49,7 @@ SHORT g_quitCode = 0;
 POINT g_cursor{0, 0};
 POINT g_lastPos{0, 0};
 DWORD g_lastTime = 0;
+DWORD g_lastKeyBits = 0;  // the modifier bits of the key message last read
 
 std::vector<std::function<bool()>>& Hooks() {
     static std::vector<std::function<bool()>> hooks;
@@ -133,6 +135,8 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             q.erase(it);
         g_lastPos = msg->pt;
         g_lastTime = msg->time;
+        if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR)
+            g_lastKeyBits = static_cast<DWORD>(msg->lParam) & (kKeyCtrl | kKeyShift | kKeyAlt);
         return true;
     }
     if (g_quit) {
@@ -239,6 +243,29 @@ void OnNativeScroll(HWND window, int bar, WPARAM code, int pos) {
         return;
     Push(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
          MAKELONG(static_cast<WORD>(pos), 0), false);
+}
+
+// A wheel turn scrolls the nearest window, the one under the mouse or an
+// ancestor, that shows a bar for that direction, three lines a notch.
+void OnNativeWheel(HWND window, int notches, bool horizontal) {
+    const Window* tw = Lookup(TopLevelOf(window));
+    if (notches == 0 || !tw || !tw->enabled)
+        return;
+    const int bar = horizontal ? SB_HORZ : SB_VERT;
+    const Window* w = Lookup(window);
+    while (w && !(HasBar(*w, bar) && w->barShown[bar])) {
+        w = (w->style & WS_CHILD) ? Lookup(w->parent) : nullptr;
+    }
+    if (!w || !w->enabled)
+        return;
+    constexpr int kLinesPerNotch = 3;
+    constexpr int kMostNotches = 20;
+    const int lines = kLinesPerNotch * std::min(notches < 0 ? -notches : notches, kMostNotches);
+    const UINT message = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    const WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0; i < lines; ++i)
+        Push(w->handle, message, code, 0, false);
+    Push(w->handle, message, SB_ENDSCROLL, 0, false);
 }
 
 }  // namespace user
@@ -354,4 +381,22 @@ DWORD GetMessagePos() {
 
 DWORD GetMessageTime() {
     return user::g_lastTime;
+}
+
+SHORT GetKeyState(SHORT virtualKey) {
+    DWORD bit = 0;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            bit = user::kKeyShift;
+            break;
+        case VK_CONTROL:
+            bit = user::kKeyCtrl;
+            break;
+        case VK_MENU:
+            bit = user::kKeyAlt;
+            break;
+        default:
+            return 0;
+    }
+    return (user::g_lastKeyBits & bit) ? static_cast<SHORT>(-0x8000) : 0;
 }
