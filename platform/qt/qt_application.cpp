@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
@@ -67,9 +68,10 @@ WORD VirtualKeyOf(int key, const QString& text, char* ch) {
             return VK_INSERT;
         case Qt::Key_Delete:
             return VK_DELETE;
+        case Qt::Key_Alt:
+            return VK_MENU;
         case Qt::Key_Shift:
         case Qt::Key_Control:
-        case Qt::Key_Alt:
         case Qt::Key_Meta:
         case Qt::Key_AltGr:
             return 0;
@@ -86,9 +88,10 @@ class InputFilter : public QObject {
 
   private:
     // Whole notches, 120 units each; a smooth wheel's parts add up.
-    void Wheel(HWND h, const QWheelEvent& e) {
+    void Wheel(HWND h, const QWheelEvent& e, bool overHorizontalBar) {
         QPoint delta = e.angleDelta();
-        if (e.modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0)
+        // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
+        if (delta.x() == 0 && (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar))
             delta = QPoint(delta.y(), 0);
         if (h != wheelWindow_)
             wheelRest_ = QPoint();
@@ -108,11 +111,8 @@ class InputFilter : public QObject {
         switch (event->type()) {
             case QEvent::ShortcutOverride:
                 // Keys in our windows are ours: no Qt shortcut (button
-                // mnemonics, menu-bar letters) may take them. Alt alone goes
-                // on to the menu bar, which takes the keyboard when Alt is
-                // tapped.
-                if (WindowOfWidget(object, true) &&
-                    static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
+                // mnemonics, menu-bar letters) may take them.
+                if (WindowOfWidget(object, true)) {
                     event->accept();
                     return true;
                 }
@@ -173,7 +173,9 @@ class InputFilter : public QObject {
                 HWND h = WindowOfWidget(object, true);
                 if (!h)
                     return false;
-                Wheel(h, *static_cast<QWheelEvent*>(event));
+                const auto* bar = qobject_cast<QScrollBar*>(object);
+                Wheel(h, *static_cast<QWheelEvent*>(event),
+                      bar && bar->orientation() == Qt::Horizontal);
                 return true;
             }
             default:

@@ -6,6 +6,7 @@
 #include "platform/user/menu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -107,6 +108,21 @@ void OpenMenuBarPopup(user::Window& w, int index) {
     if (index < 0 || index >= actions.size())
         return;
     n->menuBar->setActiveAction(actions[index]);
+}
+
+void HighlightMenuBar(user::Window& w) {
+    auto* n = static_cast<Native*>(w.native);
+    if (!n || !n->menuBar || !n->frame)
+        return;
+    // Qt's menu bar takes the keyboard when it has seen Alt go down alone and
+    // come up again: it is shown that, through its own filter of the window.
+    // The state given is the one before each event (a key event of Alt reads
+    // back with Alt toggled).
+    QObject* bar = n->menuBar;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    bar->eventFilter(n->frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    bar->eventFilter(n->frame, &release);
 }
 
 }  // namespace qtbackend

@@ -58,6 +58,9 @@ void EditClick(user::Window& w, int x, int y);
 void ApplyMenuBar(user::Window& w);
 void ApplyMenuStates(user::Menu& menu);
 void OpenMenuBarPopup(user::Window& w, int index);
+// Lights the first title of the menu bar, which takes the keyboard; a second
+// call leaves it.
+void HighlightMenuBar(user::Window& w);
 
 }  // namespace qtbackend
 

@@ -50,6 +50,7 @@ POINT g_cursor{0, 0};
 POINT g_lastPos{0, 0};
 DWORD g_lastTime = 0;
 DWORD g_lastKeyBits = 0;  // the modifier bits of the key message last read
+WORD g_lastKeyDown = 0;   // the key of the key-down message last read
 
 std::vector<std::function<bool()>>& Hooks() {
     static std::vector<std::function<bool()>> hooks;
@@ -137,6 +138,8 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
         g_lastTime = msg->time;
         if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR)
             g_lastKeyBits = static_cast<DWORD>(msg->lParam) & (kKeyCtrl | kKeyShift | kKeyAlt);
+        if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+            g_lastKeyDown = static_cast<WORD>(msg->wParam);
         return true;
     }
     if (g_quit) {
@@ -155,6 +158,10 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 }  // namespace
+
+WORD LastKeyDown() {
+    return g_lastKeyDown;
+}
 
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Push(window, message, wParam, lParam, false);
@@ -220,8 +227,10 @@ void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, 
     const Window* tw = Lookup(TopLevelOf(receiver));
     if (!tw || !tw->enabled)
         return;
+    // The Alt key itself is a system key, down and up.
+    const bool system = alt || virtualKey == VK_MENU;
     const UINT message =
-        alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     Push(kToFocus, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
 }
 

@@ -130,6 +130,8 @@ constexpr DWORD kKeyShift = 1u << 26;
 constexpr DWORD kKeyAlt = 1u << 29;
 constexpr DWORD kKeyUp = 1u << 31;
 LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up);
+// The key of the key-down message last read from the queue.
+WORD LastKeyDown();
 // Posted in place of a window: the message goes to the focus window at the
 // time it is read (keyboard input).
 inline const HWND kToFocus = reinterpret_cast<HWND>(std::uintptr_t{0x8});

@@ -4,6 +4,7 @@
 #include "platform/automation.h"
 #include "platform/qt/qt_color_dialog.h"
 #include "platform/qt/qt_file_dialog.h"
+#include "platform/qt/testing/widget_probe.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,25 @@ TEST_F(FileDialogTest, RealDialogFilterMatchesAnyLetterCase) {
     EXPECT_TRUE(finished);
     ASSERT_TRUE(dialog->Choice().has_value());
     EXPECT_EQ(fs::path(*dialog->Choice()), fs::canonical(folder_ / "B.BMP"));
+}
+
+// The detail view reads whole once the folder is read: no column cut short
+// (sizes, types, dates) and none beyond the view's edge.
+TEST_F(FileDialogTest, RealDialogShowsEveryColumnWhole) {
+    for (const char* name : {"holiday-photo-scan.bmp", "B.BMP", "logo.bmp"})
+        Touch(name);
+    qtbackend::FileDialogRequest request;
+    request.directory = folder_.string();
+    request.filters = {{"Bitmap files (*.BMP)", {"*.BMP"}}};
+    auto dialog = qtbackend::QtFileDialog::Open(request, [] {});
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(PumpUntil([&]() {
+        const auto listed = dialog->ListedFiles();
+        return listed && listed->size() == 3;
+    }));
+    automation::ProcessPending();
+    EXPECT_EQ(qtbackend::testing::CutFileDialogColumns(), 0);
+    dialog->Cancel();
 }
 
 // Without a handler the real dialog waits; a quit message ends it as a cancel.
