@@ -3,9 +3,13 @@
 #include "resources/accelerators.h"
 #include "resources/main_icon.h"
 #include "resources/main_menu.h"
+#include "resources/palette_dialog.h"
+#include "resources/size_dialog.h"
 
 void RegisterProgramResources() {
     RegisterMainMenu();
     RegisterAccelerators();
     RegisterMainIcon();
+    RegisterSizeDialog();
+    RegisterPaletteDialog();
 }

@@ -9,12 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-# The accessibility test reads the program through AT-SPI on Xvfb, inside a
-# private D-Bus session, from the system's Python.
-test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth dbus at-spi2-core python3-gi
-               gir1.2-atspi-2.0)
+# The clipboard tests run xclip on Xvfb; the accessibility test reads the
+# program through AT-SPI on Xvfb, inside a private D-Bus session, from the
+# system's Python.
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
+               python3-gi gir1.2-atspi-2.0)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick time)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time)
 
 install_packages() {
     local missing=()
@@ -72,6 +73,7 @@ bench)
     # The whole program against cat and ImageMagick on one large BMP.
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
+        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
     fi
     ;;
 *)

@@ -16,6 +16,10 @@ struct BlockExtent {
 // size); the extent is then written to `out`.
 bool FindBlock(const void* address, BlockExtent* out);
 
+// The largest request GlobalAlloc grants now; whatever is made from outside
+// data (a picture from the clipboard) is held to it too.
+std::uint64_t MemoryLimit();
+
 // Test interface: requests beyond `bytes` are refused as if the memory could
 // not be had (0 restores the default limit).
 void SetMemoryLimit(std::uint64_t bytes);

@@ -14,14 +14,12 @@ HWND g_focus = nullptr;
 HWND g_active = nullptr;
 
 void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
-    const HWND h = w.handle;
     if (sized)
         ClientSizeChanged(w, oldW, oldH, true);
-    Window* live = Lookup(h);
-    if (moved && live) {
-        SendMessage(h, WM_MOVE, 0,
-                    MAKELONG(static_cast<WORD>(live->x + live->clientX),
-                             static_cast<WORD>(live->y + live->clientY)));
+    if (moved && !w.dead) {
+        SendMessage(
+            w.handle, WM_MOVE, 0,
+            MAKELONG(static_cast<WORD>(w.x + w.clientX), static_cast<WORD>(w.y + w.clientY)));
     }
 }
 
@@ -104,6 +102,14 @@ BOOL ShowWindow(HWND window, SHORT cmdShow) {
         if (show && !(w->style & WS_CHILD))
             user::SetActive(window);
         return was;
+    }
+    if (show && !(w->style & WS_CHILD)) {
+        // Asked again: during creation the ask comes before a framework
+        // window's object is bound. The real window has the answer before
+        // it appears.
+        user::ApplyMinMax(*w);
+        if (w->dead)
+            return was;
     }
     w->visible = show;
     qtbackend::ApplyVisible(*w);
@@ -221,7 +227,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         w->enabled = now;
         qtbackend::ApplyEnabled(*w);
         SendMessage(window, WM_ENABLE, now ? 1 : 0, 0);
-        if (!now && user::IsDescendant(window, user::FocusWindow()) && (w->style & WS_CHILD)) {
+        if (!now && !w->dead && (w->style & WS_CHILD) &&
+            user::IsDescendant(window, user::FocusWindow())) {
             SetFocus(nullptr);
         }
         // Qt drops the focus of a disabled widget: it comes back with the
@@ -250,16 +257,16 @@ BOOL IsWindowVisible(HWND window) {
 
 HWND SetFocus(HWND window) {
     const HWND old = user::FocusWindow();
-    if (window && !user::Lookup(window))
+    user::Window* w = user::Lookup(window);
+    if (window && !w)
         return old;
     if (window == old)
         return old;
     user::g_focus = window;
     if (old)
         SendMessage(old, WM_KILLFOCUS, 0, 0);
-    if (window && user::g_focus == window) {
-        if (user::Window* w = user::Lookup(window))
-            qtbackend::FocusNative(*w);
+    if (w && !w->dead && user::g_focus == window) {
+        qtbackend::FocusNative(*w);
         const HWND top = user::TopLevelOf(window);
         if (top && top != user::g_active)
             user::SetActive(top);

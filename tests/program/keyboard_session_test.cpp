@@ -6,6 +6,9 @@
 #include "platform/qt/testing/widget_probe.h"
 #include "program_harness.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using qtbackend::testing::ActiveWindowInfo;
@@ -14,6 +17,17 @@ using qtbackend::testing::TypeRealKey;
 std::string ActiveTitle() {
     ActiveWindowInfo info;
     return qtbackend::testing::ActiveWindow(&info) ? info.title : std::string();
+}
+
+// The steps wait while a modal window is up: `keys` are typed into it once it
+// is the active window, from the modal loop's own idle time.
+void TypeWhenActive(const std::string& title, std::function<void()> keys) {
+    automation::SetIdleHook([title, keys]() {
+        if (ActiveTitle() != title)
+            return true;
+        keys();
+        return false;
+    });
 }
 
 class KeyboardSessionTest : public harness::ProgramTest {};
@@ -37,11 +51,12 @@ TEST_F(KeyboardSessionTest, OpenViewScrollAboutHelpExit) {
     const std::vector<harness::Step> steps = {
         [](DibWindow& w) { EXPECT_EQ(GetFocus(), w.view->hwnd); },
         key('F', false, true),
-        key('O'),
         [&](DibWindow&) {
-            EXPECT_EQ(ActiveTitle(), "Open");
-            qtbackend::testing::TypeRealText(path.c_str());
-            TypeRealKey(VK_RETURN);
+            TypeWhenActive("Open", [&]() {
+                qtbackend::testing::TypeRealText(path.c_str());
+                TypeRealKey(VK_RETURN);
+            });
+            TypeRealKey('O');
         },
         [](DibWindow& w) {
             EXPECT_EQ(harness::Title(w), "Pixmend : K.BMP");
@@ -63,12 +78,9 @@ TEST_F(KeyboardSessionTest, OpenViewScrollAboutHelpExit) {
         key(VK_HOME, true),
         corner(false, false),
         key('H', false, true),
-        key('A'),
         [](DibWindow&) {
-            ActiveWindowInfo box;
-            ASSERT_TRUE(qtbackend::testing::ActiveWindow(&box));
-            EXPECT_EQ(box.title, "Pixmend");
-            TypeRealKey(VK_RETURN);
+            TypeWhenActive("Pixmend", []() { TypeRealKey(VK_RETURN); });
+            TypeRealKey('A');
         },
         [](DibWindow& w) {
             EXPECT_EQ(ActiveTitle(), "Pixmend : K.BMP");
