@@ -120,6 +120,12 @@ bool RequestEndSession();
 
 // ---- Read-back.
 
+// Called each time SetWindowText (SetDlgItemText, SetDlgItemInt) has set a
+// window's text, with the window and the new text: a test follows a progress
+// display row by row. The observer may post input (SendKey, ClickClient,
+// ClickCloseBox) but must not create or destroy windows.
+void OnWindowText(std::function<void(HWND window, const std::string& text)> observer);
+
 // Client-area pixels of a window as the screen shows them, 0x00RRGGBB, row
 // by row. False when the window is gone.
 bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>& out);

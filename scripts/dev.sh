@@ -15,7 +15,7 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
 
 install_packages() {
     local missing=()
@@ -74,6 +74,8 @@ bench)
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
         bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+        # The colour operations against GraphicsMagick on one core.
+        bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     fi
     ;;
 *)

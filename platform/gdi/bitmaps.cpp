@@ -125,6 +125,12 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 }
 
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
+    if (width > 0 && height > 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                static_cast<std::uint64_t>(StorageBytes(format)) >
+            kernel::MemoryLimit()) {
+        return nullptr;
+    }
     BitmapObject* b = nullptr;
     std::uintptr_t value = BitmapTable().Allocate(&b);
     if (!value)

@@ -21,7 +21,8 @@ bool FindBlock(const void* address, BlockExtent* out);
 std::uint64_t MemoryLimit();
 
 // Test interface: requests beyond `bytes` are refused as if the memory could
-// not be had (0 restores the default limit).
+// not be had (0 restores the default limit). The limit holds for memory
+// blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
 
 }  // namespace kernel

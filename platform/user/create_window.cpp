@@ -332,6 +332,8 @@ BOOL DestroyWindow(HWND window) {
     if (!w || w->destroying)
         return FALSE;
     w->destroying = true;
+    const bool wasActive = GetActiveWindow() == window;
+    const bool hadFocus = user::IsDescendant(window, user::FocusWindow());
     // Owned windows go first.
     for (HWND other : user::AllWindows()) {
         const user::Window* o = user::Lookup(other);
@@ -347,7 +349,11 @@ BOOL DestroyWindow(HWND window) {
     user::SendNcDestroy(window);
     const HWND owner = w->owner;
     user::FinalDestroy(window);
-    if (GetActiveWindow() == window)
+    // The owner takes the activation over, and the focus when it is enabled.
+    if (wasActive) {
         user::SetActive(user::Lookup(owner) ? owner : nullptr);
+        if (hadFocus && !GetFocus() && IsWindowEnabled(owner))
+            SetFocus(owner);
+    }
     return TRUE;
 }

@@ -316,7 +316,9 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     const bool remove = (flags & PM_REMOVE) != 0;
     if (user::Take(msg, window, first, last, remove))
         return TRUE;
-    user::RunIdleHooks();
+    // A loop that peeks does not wait: the idle hooks are left to the loops
+    // that do, and only the dialogs made meanwhile get their handlers.
+    user::RunPendingDialogHandlers();
     return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
 }
 

@@ -1,4 +1,5 @@
 // Window state: visibility, geometry, text, window words, input state, focus.
+#include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
 #include "platform/user/window.h"
 
@@ -13,6 +14,11 @@ namespace {
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
 
+std::function<void(HWND, const std::string&)>& TextObserver() {
+    static std::function<void(HWND, const std::string&)> observer;
+    return observer;
+}
+
 void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
     if (sized)
         ClientSizeChanged(w, oldW, oldH, true);
@@ -24,6 +30,10 @@ void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
 }
 
 }  // namespace
+
+void SetTextObserver(std::function<void(HWND, const std::string&)> observer) {
+    TextObserver() = std::move(observer);
+}
 
 HWND FocusWindow() {
     return Lookup(g_focus) ? g_focus : nullptr;
@@ -182,6 +192,14 @@ void SetWindowText(HWND window, LPCSTR text) {
     qtbackend::ApplyText(*w);
     if (w->kind == user::Kind::Edit)
         user::NotifyParent(*w, EN_CHANGE);
+    if (const user::Window* live = user::Lookup(window); live && user::TextObserver()) {
+        try {
+            const std::string shown = live->text;
+            auto observer = user::TextObserver();
+            observer(window, shown);
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max) {

@@ -181,8 +181,9 @@ class ProgramTest : public ::testing::Test {
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
             if (w == nullptr || !IsWindow(w->hwnd))
                 return true;
-            // A modal dialog or message box is up: its handler drives it, and
-            // the next step waits until the command that opened it is done.
+            // A modal dialog, a message box or a long command such as the
+            // dither is running: its handlers drive it, and the next step
+            // waits until the command is done.
             if (!IsWindowEnabled(w->hwnd))
                 return true;
             if (waitFor_) {

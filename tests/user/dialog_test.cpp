@@ -416,4 +416,21 @@ TEST_F(DialogTest, ModelessDialogInAPeekMessagePumpTakesEscape) {
     EXPECT_EQ(GetFocus(), owner_);
 }
 
+// Destroying the active dialog that holds the focus hands both to its owner,
+// the focus only when the owner is enabled.
+TEST_F(DialogTest, DestroyedModelessDialogHandsTheFocusToItsOwner) {
+    ASSERT_TRUE(kProgressRegistered);
+    for (bool enabled : {true, false}) {
+        HWND d = CreateDialog(nullptr, "ProgressDlg", owner_, &ProgressProc);
+        ASSERT_NE(d, nullptr);
+        SetFocus(d);
+        EXPECT_EQ(GetActiveWindow(), d);
+        EnableWindow(owner_, enabled ? TRUE : FALSE);
+        DestroyWindow(d);
+        EXPECT_EQ(GetActiveWindow(), owner_);
+        EXPECT_EQ(GetFocus(), enabled ? owner_ : nullptr) << enabled;
+        EnableWindow(owner_, TRUE);
+    }
+}
+
 }  // namespace
