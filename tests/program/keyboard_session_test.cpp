@@ -49,7 +49,10 @@ TEST_F(KeyboardSessionTest, OpenViewScrollAboutHelpExit) {
         return [=](DibWindow&) { EXPECT_TRUE(TypeRealKey(vk, ctrl, false, alt)) << vk; };
     };
     const std::vector<harness::Step> steps = {
-        [](DibWindow& w) { EXPECT_EQ(GetFocus(), w.view->hwnd); },
+        [](DibWindow& w) {
+            EXPECT_EQ(GetFocus(), w.view->hwnd);
+            EXPECT_EQ(qtbackend::testing::QtFocusWindow(), w.view->hwnd);
+        },
         key('F', false, true),
         [&](DibWindow&) {
             TypeWhenActive("Open", [&]() {
@@ -85,6 +88,7 @@ TEST_F(KeyboardSessionTest, OpenViewScrollAboutHelpExit) {
         [](DibWindow& w) {
             EXPECT_EQ(ActiveTitle(), "Pixmend : K.BMP");
             EXPECT_EQ(GetFocus(), w.view->hwnd);
+            EXPECT_EQ(qtbackend::testing::QtFocusWindow(), w.view->hwnd);
         },
         key(VK_F1),
         [](DibWindow&) {

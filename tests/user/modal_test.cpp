@@ -202,6 +202,8 @@ TEST_F(ModalTest, RealBoxKeepsRoomForItsCaptionAndGivesTheFocusBack) {
     ASSERT_TRUE(qtbackend::testing::ActiveWindow(&after));
     EXPECT_EQ(after.title, "Frame");
     EXPECT_EQ(GetFocus(), frame);
+    // Qt dropped the focus of the disabled frame: it is back too.
+    EXPECT_EQ(qtbackend::testing::QtFocusWindow(), frame);
 }
 
 TEST_F(ModalTest, CursorShapes) {

@@ -147,6 +147,20 @@ TEST_F(RealInputTest, TappingAltLightsTheMenuBarWithEveryPopupInitialised) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// A screen reader presses items without opening their popup: the popup is
+// initialised first, so a grayed item runs nothing.
+TEST_F(RealInputTest, ItemPressedFromOutsideFollowsItsPopupsState) {
+    grayCopy_ = true;
+    ASSERT_TRUE(qtbackend::testing::PressMenuItem("Copy"));
+    Pump();
+    EXPECT_EQ(Count(WM_INITMENUPOPUP), 1);
+    EXPECT_TRUE(Commands().empty());
+    grayCopy_ = false;
+    ASSERT_TRUE(qtbackend::testing::PressMenuItem("Copy"));
+    Pump();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{10});
+}
+
 TEST_F(RealInputTest, DialogTakesTypedTextAndButtonMnemonicsAreOurs) {
     automation::OnDialog([](HWND, const std::string&) {
         qtbackend::testing::TypeRealText("4");

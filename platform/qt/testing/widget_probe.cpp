@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
 #include <QWidget>
@@ -54,6 +55,10 @@ bool ActiveWindow(ActiveWindowInfo* info) {
     info->height = outer.height();
     info->titleRoom = outer.width() - QFontMetrics(bold).horizontalAdvance(window->windowTitle());
     return true;
+}
+
+HWND QtFocusWindow() {
+    return WindowOfWidget(QApplication::focusWidget(), true);
 }
 
 int CutFileDialogColumns() {
@@ -150,6 +155,24 @@ bool DoAccessibleAction(HWND window, const std::string& action) {
         return false;
     actions->doAction(name);
     return true;
+}
+
+bool PressMenuItem(const std::string& name) {
+    QWidget* window = QApplication::activeWindow();
+    auto* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+    if (!bar)
+        return false;
+    for (QAction* title : bar->actions()) {
+        const QMenu* popup = title->menu();
+        for (QAction* item : popup ? popup->actions() : QList<QAction*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            if (!a || a->text(QAccessible::Name).toStdString() != name || !a->actionInterface())
+                continue;
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace qtbackend::testing

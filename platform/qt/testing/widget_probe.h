@@ -29,6 +29,9 @@ struct ActiveWindowInfo {
 };
 // False when no window is active.
 bool ActiveWindow(ActiveWindowInfo* info);
+// The window whose widget has Qt's keyboard focus (where a screen reader
+// says the focus is); null for none or a Qt window of its own.
+HWND QtFocusWindow();
 
 // The columns of the active file dialog's detail view that do not show
 // whole: narrower than their contents, or past the view's right edge; -1
@@ -51,5 +54,9 @@ bool DescribeAccessible(HWND window, AccessibleInfo* info);
 // Runs an accessible action ("Press", "Toggle") of that widget, as an
 // assistive technology does; false when it has none of that name.
 bool DoAccessibleAction(HWND window, const std::string& action);
+// Presses the item of the active window's menus that reads as `name`, as an
+// assistive technology does, whether its popup is open or not; false when
+// no item reads so.
+bool PressMenuItem(const std::string& name);
 
 }  // namespace qtbackend::testing
