@@ -738,6 +738,9 @@ BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 DWORD GetMessagePos();  // x in the low word, y in the high word, screen coordinates
 DWORD GetMessageTime();
+// VK_SHIFT, VK_CONTROL or VK_MENU as of the key message last read from the
+// queue: negative (high bit set) while the key is down, 0 otherwise.
+SHORT GetKeyState(SHORT virtualKey);
 
 // Painting
 void InvalidateRect(HWND window, const RECT* r, BOOL erase);

@@ -9,7 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
+# The clipboard tests run xclip on Xvfb; the accessibility test reads the
+# program through AT-SPI on Xvfb, inside a private D-Bus session, from the
+# system's Python.
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
+               python3-gi gir1.2-atspi-2.0)
 run_packages=(xvfb xauth)
 bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
 

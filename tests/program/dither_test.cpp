@@ -89,7 +89,8 @@ TEST_P(Dither, Result) {
              }
              EXPECT_EQ(w.saved, 0);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));
-             EXPECT_EQ(GetFocus(), w.hwnd);
+             // The main window takes the focus and hands it to its view.
+             EXPECT_EQ(GetFocus(), w.view->hwnd);
              EXPECT_EQ(automation::TopLevelWindows().size(), 1u);
              std::vector<std::uint32_t> px;
              ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, kW, 1}, px));
@@ -183,7 +184,8 @@ TEST_P(DitherCancel, KeepsTheImage) {
              EXPECT_EQ(harness::BlockOf(w), dib);
              EXPECT_EQ(w.saved, 1);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));
-             EXPECT_EQ(GetFocus(), w.hwnd);
+             // The main window takes the focus and hands it to its view.
+             EXPECT_EQ(GetFocus(), w.view->hwnd);
              EXPECT_EQ(automation::TopLevelWindows().size(), 1u);
          }});
     EXPECT_EQ(stepsRun, 3u);
