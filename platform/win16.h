@@ -33,14 +33,21 @@ using HFILE = std::int16_t;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-// Handles. GDI object handles derive from HGDIOBJ so that they convert to it
-// implicitly; the values are tokens and are never dereferenced.
-struct HGDIOBJ__ {
+// Handles: tokens of distinct pointer types, never dereferenced. HGDIOBJ
+// stands for any graphics object, so that every object handle converts to
+// it implicitly and back with static_cast; no handle type derives from
+// another, because converting a token between classes of a hierarchy is
+// undefined.
+using HGDIOBJ = void*;
+struct HBITMAP__ {
     int unused;
 };
-struct HBITMAP__ : HGDIOBJ__ {};
-struct HBRUSH__ : HGDIOBJ__ {};
-struct HPEN__ : HGDIOBJ__ {};
+struct HBRUSH__ {
+    int unused;
+};
+struct HPEN__ {
+    int unused;
+};
 struct HWND__ {
     int unused;
 };
@@ -65,7 +72,6 @@ struct HINSTANCE__ {
 struct HGLOBAL__ {
     int unused;
 };
-using HGDIOBJ = HGDIOBJ__*;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HPEN = HPEN__*;

@@ -113,7 +113,7 @@ HDC ScreenContext();
 
 // The brush or pen a handle stands for (stock ones included; a brush value
 // may also be a system colour index + 1). False for a stale or foreign one.
-inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
+inline bool ResolveBrush(const void* brush, BrushObject* out) {
     std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= detail::kLastSysColorBrush) {
         out->colour = GetSysColor(static_cast<SHORT>(value - 1));
@@ -137,7 +137,7 @@ inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
     *out = *b;
     return true;
 }
-bool ResolvePen(HGDIOBJ pen, PenObject* out);
+bool ResolvePen(const void* pen, PenObject* out);
 
 // The context's selected pen and brush, falling back to the defaults when a
 // selected one has been deleted meanwhile.

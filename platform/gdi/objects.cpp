@@ -67,7 +67,7 @@ HDC ScreenContext() {
     return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0));
 }
 
-bool ResolvePen(HGDIOBJ pen, PenObject* out) {
+bool ResolvePen(const void* pen, PenObject* out) {
     HandleParts parts;
     if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen)
         return false;
@@ -94,7 +94,7 @@ PenObject SelectedPen(const DeviceContext& dc) {
 
 BrushObject SelectedBrush(const DeviceContext& dc) {
     BrushObject brush;
-    if (!ResolveBrush(static_cast<HBRUSH>(dc.brush), &brush))
+    if (!ResolveBrush(dc.brush, &brush))
         brush = BrushObject{0xFFFFFF, false};
     return brush;
 }
@@ -132,10 +132,7 @@ HGDIOBJ GetStockObject(SHORT index) {
     if (index < 0 || index >= kStockCount)
         return nullptr;
     ObjectKind kind = index >= WHITE_PEN ? ObjectKind::Pen : ObjectKind::Brush;
-    std::uintptr_t value = StockValue(kind, static_cast<std::uint32_t>(index));
-    if (kind == ObjectKind::Pen)
-        return reinterpret_cast<HPEN>(value);
-    return reinterpret_cast<HBRUSH>(value);
+    return reinterpret_cast<HGDIOBJ>(StockValue(kind, static_cast<std::uint32_t>(index)));
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -146,7 +143,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     switch (parts.kind) {
         case ObjectKind::Brush: {
             BrushObject b;
-            if (!ResolveBrush(static_cast<HBRUSH>(object), &b))
+            if (!ResolveBrush(object, &b))
                 return nullptr;
             HGDIOBJ previous = c->dc.brush;
             c->dc.brush = object;
@@ -197,7 +194,7 @@ BOOL DeleteObject(HGDIOBJ object) {
             return IsDefaultBitmap(object) ? TRUE : FALSE;
         if (parts.kind == ObjectKind::Brush) {
             BrushObject b;
-            return ResolveBrush(static_cast<HBRUSH>(object), &b) ? TRUE : FALSE;
+            return ResolveBrush(object, &b) ? TRUE : FALSE;
         }
         if (parts.kind == ObjectKind::Pen) {
             PenObject p;
