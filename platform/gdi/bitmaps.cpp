@@ -28,11 +28,7 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     } else {
         std::memset(p, 0, static_cast<std::size_t>(bytes));
     }
-    buffer->width = width;
-    buffer->height = height;
-    buffer->format = format;
-    buffer->stride = static_cast<std::size_t>(stride);
-    buffer->pixels = p;
+    *buffer = PixelBuffer(width, height, format, static_cast<std::size_t>(stride), p);
     *storage = p;
     return true;
 }

@@ -61,7 +61,6 @@ BOOL DeleteDC(HDC dc) {
     ContextObject* c = ContextTable().Find(parts);
     if (!c)
         return FALSE;
-    FlushPendingFillOf(c->dc.target);
     if (c->kind == ContextKind::Memory && !IsDefaultBitmap(c->dc.bitmap)) {
         // The selected bitmap lives on, selected nowhere.
         if (BitmapObject* b = FindBitmapObject(c->dc.bitmap))
@@ -88,7 +87,7 @@ SHORT ReleaseDC(HWND window, HDC dc) {
 }
 
 SHORT GetDeviceCaps(HDC dc, SHORT index) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return 0;
     int bits = BitsOf(c->format);
@@ -122,7 +121,7 @@ SHORT GetDeviceCaps(HDC dc, SHORT index) {
 }
 
 SHORT SetStretchBltMode(HDC dc, SHORT mode) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return 0;
     SHORT previous = c->stretchMode;
@@ -132,12 +131,12 @@ SHORT SetStretchBltMode(HDC dc, SHORT mode) {
 }
 
 SHORT GetStretchBltMode(HDC dc) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     return c ? c->stretchMode : 0;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->textColor;
@@ -146,7 +145,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->bkColor;
@@ -155,14 +154,14 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     return DecodeColor(c->format, EncodeColor(c->format, colour & 0xFFFFFFu));
 }
 
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c || !out)
         return 0;
     std::uint32_t size = 0;

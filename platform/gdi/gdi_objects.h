@@ -88,7 +88,7 @@ bool IsDefaultBitmap(const void* handle);
 HBITMAP DefaultBitmap();
 
 // Null for anything but a live context (the screen context included).
-inline ContextObject* FindContextObjectKeepingFill(HDC dc) {
+inline ContextObject* FindContextObject(HDC dc) {
     HandleParts parts;
     if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context)
         return nullptr;
@@ -96,14 +96,6 @@ inline ContextObject* FindContextObjectKeepingFill(HDC dc) {
         return (parts.index == 0 && parts.generation == 0) ? detail::ScreenObject() : nullptr;
     }
     return detail::contextTable.Find(parts);
-}
-// The same, after doing a fill put off on the context's target: whatever the
-// caller does next sees the pixels as they are meant to be.
-inline ContextObject* FindContextObject(HDC dc) {
-    ContextObject* c = FindContextObjectKeepingFill(dc);
-    if (c)
-        FlushPendingFillOf(c->dc.target);
-    return c;
 }
 inline DeviceContext* FindDC(HDC dc) {
     ContextObject* c = FindContextObject(dc);

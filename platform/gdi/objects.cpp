@@ -21,7 +21,8 @@ using detail::kStockCount;
 // The default bitmap of every memory context. It may sit in any number of
 // contexts at once, so its one pixel is shared scratch.
 std::uint8_t defaultPixel = 0;
-BitmapObject defaultBitmap{{1, 1, PixelFormat::Mono1, 1, &defaultPixel, {}, 0}, nullptr, nullptr};
+BitmapObject defaultBitmap{PixelBuffer(1, 1, PixelFormat::Mono1, 1, &defaultPixel), nullptr,
+                           nullptr};
 
 ContextObject screen{{}, ContextKind::Screen, nullptr};
 bool screenReady = false;
@@ -111,11 +112,6 @@ void ResetContextState(DeviceContext* dc) {
 
 DeviceContext* LookupDC(HDC dc) {
     ContextObject* c = FindContextObject(dc);
-    return c ? &c->dc : nullptr;
-}
-
-DeviceContext* LookupDCKeepingFill(HDC dc) {
-    ContextObject* c = FindContextObjectKeepingFill(dc);
     return c ? &c->dc : nullptr;
 }
 

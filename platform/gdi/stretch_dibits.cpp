@@ -496,11 +496,9 @@ class Stretch {
 SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, SHORT xSrc,
                     SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop) {
-    DeviceContext* c = LookupDCKeepingFill(dc);
-    if (!c || !c->target || rop != SRCCOPY) {
-        FlushPendingFillOf(c ? c->target : nullptr);
+    DeviceContext* c = LookupDC(dc);
+    if (!c || !c->target || rop != SRCCOPY)
         return 0;
-    }
     if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0)
         return 0;
     DibSource source;
@@ -545,17 +543,16 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
         return 0;
     RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
            static_cast<SHORT>(bottom)};
-    if (!c->target->pendingFill.empty()) {
+    if (!c->target->pending.parts.empty()) {
         // Every destination pixel is written when every source pixel the area
         // reads lies in the picture and is there (the rows in between lie in
-        // the block when the first and last do).
+        // the block when the first and last do): the put-off fill there is
+        // dropped. The rest of it is done when the first row is drawn.
         const bool whole = c0 >= 0 && c1 <= source.Width() && r0 >= 0 && r1 <= source.Height() &&
                            source.RowAt(r0).available >= c1 - shift &&
                            source.RowAt(r1 - 1).available >= c1 - shift;
         if (whole)
             CoverPendingFill(*c, r);
-        else
-            FlushPendingFill(*c->target);
     }
     ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });
     return static_cast<SHORT>(bottom - top);

@@ -4,6 +4,7 @@
 // pixels costs memory by what it draws.
 #include "platform/gdi/device.h"
 #include "platform/win16.h"
+#include "tests/gdi/heap_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,75 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-// Heap use of this test program: operator new and delete count the bytes
-// they hand out, so that a test can bound the peak of one call.
-namespace {
-
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* Take(std::size_t n) noexcept {
-    auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-    if (!p)
-        return nullptr;
-    std::memcpy(p, &n, sizeof n);
-    liveBytes += n;
-    if (liveBytes > peakBytes)
-        peakBytes = liveBytes;
-    return p + kHeader;
-}
-
-void Give(void* q) noexcept {
-    if (!q)
-        return;
-    auto* p = static_cast<unsigned char*>(q) - kHeader;
-    std::size_t n;
-    std::memcpy(&n, p, sizeof n);
-    liveBytes -= n;
-    std::free(p);
-}
-
-void* TakeOrThrow(std::size_t n) {
-    void* p = Take(n);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return TakeOrThrow(n);
-}
-void* operator new[](std::size_t n) {
-    return TakeOrThrow(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return Take(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return Take(n);
-}
-void operator delete(void* p) noexcept {
-    Give(p);
-}
-void operator delete[](void* p) noexcept {
-    Give(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Give(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Give(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Give(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Give(p);
-}
 
 namespace {
 
@@ -367,21 +299,19 @@ TEST(RleRowsTest, CallsOnAHugeClaimTakeMemoryByWhatTheyDraw) {
              static_cast<SHORT>(rows * 4 > 600 ? 150 : rows)},
         };
         for (const Paint& paint : paints) {
-            peakBytes = liveBytes;
-            const std::size_t before = liveBytes;
+            const std::size_t before = heap_probe::StartPeak();
             StretchDIBits(view.dc(), 0, 0, paint.w, paint.h, paint.xs, paint.ys, paint.ws, paint.hs,
                           block.Bits(), block.Info(), DIB_RGB_COLORS, SRCCOPY);
-            EXPECT_LT(peakBytes - before, kBound) << c.name << ", " << paint.name;
+            EXPECT_LT(heap_probe::peakBytes - before, kBound) << c.name << ", " << paint.name;
         }
         // Drawn last at 400 %: the bottom row of the picture starts with a
         // white run, target row 51 shows it for the first picture.
         if (c.four) {
             EXPECT_EQ(GetPixel(view.dc(), 0, 51), RGB(255, 255, 255)) << c.name;
         }
-        peakBytes = liveBytes;
-        const std::size_t before = liveBytes;
+        const std::size_t before = heap_probe::StartPeak();
         SetDIBits(nullptr, view.bitmap(), 0, 600, block.Bits(), block.Info(), DIB_RGB_COLORS);
-        EXPECT_LT(peakBytes - before, kBound) << c.name << ", SetDIBits";
+        EXPECT_LT(heap_probe::peakBytes - before, kBound) << c.name << ", SetDIBits";
         EXPECT_EQ(GetPixel(view.dc(), 0, 599), RGB(255, 255, 255)) << c.name;
     }
 }
