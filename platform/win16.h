@@ -649,8 +649,12 @@ HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void FreeProcInstance(FARPROC proc);
 
-// Rectangles
-void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom);
+// Rectangles. SetRect is defined here: the per-pixel loops call it for every
+// pixel.
+inline void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom) {
+    if (r)
+        *r = RECT{left, top, right, bottom};
+}
 void SetRectEmpty(RECT* r);
 void CopyRect(RECT* dst, const RECT* src);
 void OffsetRect(RECT* r, SHORT dx, SHORT dy);

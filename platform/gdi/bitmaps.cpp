@@ -101,14 +101,11 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 }
 
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
-    BitmapObject* b = nullptr;
-    std::uintptr_t value = BitmapTable().Allocate(&b);
+    const auto [value, b] = BitmapTable().Allocate();
     if (!value)
         return nullptr;
     if (!AllocatePixels(width, height, format, &b->buffer, &b->storage)) {
-        HandleParts parts;
-        SplitHandleValue(value, &parts);
-        BitmapTable().Release(parts);
+        BitmapTable().Release(value);
         return nullptr;
     }
     return reinterpret_cast<HBITMAP>(value);

@@ -41,8 +41,7 @@ HDC CreateCompatibleDC(HDC dc) {
             return nullptr;
         format = like->format;
     }
-    ContextObject* c = nullptr;
-    std::uintptr_t value = ContextTable().Allocate(&c);
+    const auto [value, c] = ContextTable().Allocate();
     if (!value)
         return nullptr;
     ResetContextState(&c->dc);
@@ -55,10 +54,8 @@ HDC CreateCompatibleDC(HDC dc) {
 }
 
 BOOL DeleteDC(HDC dc) {
-    HandleParts parts;
-    if (!SplitHandle(dc, &parts) || parts.stock)
-        return FALSE;
-    ContextObject* c = ContextTable().Find(parts);
+    const std::uintptr_t value = HandleValue(dc);
+    ContextObject* c = ContextTable().Find(value);
     if (!c)
         return FALSE;
     if (c->kind == ContextKind::Memory && !IsDefaultBitmap(c->dc.bitmap)) {
@@ -68,7 +65,7 @@ BOOL DeleteDC(HDC dc) {
     }
     if (c->kind == ContextKind::Surface && c->surface)
         DetachSurfaceContext(c->surface, dc);
-    ContextTable().Release(parts);
+    ContextTable().Release(value);
     return TRUE;
 }
 

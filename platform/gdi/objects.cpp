@@ -11,9 +11,9 @@ namespace gdi {
 
 namespace {
 
-HandleTable<BitmapObject>& bitmaps = detail::bitmapTable;
-HandleTable<BrushObject>& brushes = detail::brushTable;
-HandleTable<PenObject>& pens = detail::penTable;
+auto& bitmaps = detail::bitmapTable;
+auto& brushes = detail::brushTable;
+auto& pens = detail::penTable;
 
 using detail::kStockColour;
 using detail::kStockCount;
@@ -27,7 +27,7 @@ BitmapObject defaultBitmap{PixelBuffer(1, 1, PixelFormat::Mono1, 1, &defaultPixe
 ContextObject screen{{}, ContextKind::Screen, nullptr};
 bool screenReady = false;
 
-std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
+constexpr std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
     return MakeHandleValue(kind, true, index, 0);
 }
 
@@ -57,32 +57,45 @@ ContextObject* ScreenObject() {
 }  // namespace detail
 
 HBITMAP DefaultBitmap() {
-    return reinterpret_cast<HBITMAP>(StockValue(ObjectKind::Bitmap, 0));
+    return reinterpret_cast<HBITMAP>(kDefaultBitmapValue);
 }
 
 bool IsDefaultBitmap(const void* handle) {
-    return reinterpret_cast<std::uintptr_t>(handle) == StockValue(ObjectKind::Bitmap, 0);
+    return HandleValue(handle) == kDefaultBitmapValue;
 }
 
 HDC ScreenContext() {
-    return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0));
+    return reinterpret_cast<HDC>(kScreenValue);
+}
+
+bool ResolveOtherBrush(std::uintptr_t value, BrushObject* out) {
+    if (value >= 1 && value <= detail::kLastSysColorBrush) {
+        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
+        out->hollow = false;
+        return true;
+    }
+    HandleParts parts;
+    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush || !parts.stock ||
+        parts.generation != 0 || parts.index > static_cast<std::uint32_t>(NULL_BRUSH)) {
+        return false;
+    }
+    out->colour = kStockColour[parts.index];
+    out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
+    return true;
 }
 
 bool ResolvePen(const void* pen, PenObject* out) {
-    HandleParts parts;
-    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen)
-        return false;
-    if (parts.stock) {
-        if (parts.generation != 0 || !IsStockPenIndex(parts.index))
-            return false;
-        out->colour = kStockColour[parts.index];
-        out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
+    if (const PenObject* p = pens.Find(HandleValue(pen))) {
+        *out = *p;
         return true;
     }
-    const PenObject* p = pens.Find(parts);
-    if (!p)
+    HandleParts parts;
+    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen || !parts.stock ||
+        parts.generation != 0 || !IsStockPenIndex(parts.index)) {
         return false;
-    *out = *p;
+    }
+    out->colour = kStockColour[parts.index];
+    out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
     return true;
 }
 
@@ -180,9 +193,13 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     }
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+namespace {
+
+// DeleteObject of anything but a solid brush.
+[[gnu::noinline]] BOOL DeleteOtherObject(HGDIOBJ object) {
+    const std::uintptr_t value = HandleValue(object);
     HandleParts parts;
-    if (!SplitHandle(object, &parts))
+    if (!SplitHandleValue(value, &parts))
         return FALSE;
     if (parts.stock) {
         // Stock objects are permanent.
@@ -199,21 +216,26 @@ BOOL DeleteObject(HGDIOBJ object) {
         return FALSE;
     }
     switch (parts.kind) {
-        case ObjectKind::Brush:
-            return brushes.Release(parts) ? TRUE : FALSE;
         case ObjectKind::Pen:
-            return pens.Release(parts) ? TRUE : FALSE;
+            return pens.Release(value) ? TRUE : FALSE;
         case ObjectKind::Bitmap: {
-            BitmapObject* b = bitmaps.Find(parts);
+            BitmapObject* b = bitmaps.Find(value);
             if (!b || b->selectedIn)
                 return FALSE;
             delete[] b->storage;
-            bitmaps.Release(parts);
+            bitmaps.Release(value);
             return TRUE;
         }
         default:
             return FALSE;
     }
+}
+
+}  // namespace
+
+BOOL DeleteObject(HGDIOBJ object) {
+    // Solid brushes first: the per-pixel loops make and delete one a pixel.
+    return brushes.Release(HandleValue(object)) ? TRUE : DeleteOtherObject(object);
 }
 
 SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {

@@ -102,13 +102,10 @@ int SurfaceHeight(const Surface* surface) {
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount) {
     if (!surface || clipCount < 0 || (clipCount > 0 && !clip))
         return nullptr;
-    ContextObject* c = nullptr;
-    std::uintptr_t value = ContextTable().Allocate(&c);
+    const auto [value, c] = ContextTable().Allocate();
     if (!value)
         return nullptr;
     HDC dc = reinterpret_cast<HDC>(value);
-    HandleParts parts;
-    SplitHandleValue(value, &parts);
     ResetContextState(&c->dc);
     c->kind = ContextKind::Surface;
     c->surface = surface;
@@ -130,7 +127,7 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCo
             c->dc.clip.push_back(RECT{0, 0, 0, 0});
         surface->contexts.push_back(dc);
     } catch (const std::bad_alloc&) {
-        ContextTable().Release(parts);
+        ContextTable().Release(value);
         return nullptr;
     }
     return dc;
