@@ -40,28 +40,8 @@ fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 
-now_ns() { date +%s%N; }
-
-# time_runs NAME COMMAND...: runs the command RUNS times, prints
-# "NAME best_ms=... median_ms=..." from the wall-clock times.
-time_runs() {
-    local name=$1
-    shift
-    local times=()
-    local i t0 t1
-    for ((i = 0; i < runs; i++)); do
-        t0=$(now_ns)
-        "$@" >/dev/null 2>&1
-        t1=$(now_ns)
-        times+=("$(( (t1 - t0) / 1000 ))")
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v name="$name" '
-        { v[NR] = $1 / 1000.0 }
-        END {
-            med = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-            printf "%s best_ms=%.1f median_ms=%.1f n=%d\n", name, v[1], med, NR
-        }'
-}
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
 
 # Peak resident memory of a command in kB.
 max_rss_kb() {
@@ -88,13 +68,6 @@ trap 'rm -f "$results"' EXIT
     "$bench" open "$file" normal "$runs"
     "$bench" repaint "$file" "$repaints"
 } | tee "$results"
-
-# field LINE-PREFIX KEY: the value of KEY on the first line starting so.
-field() {
-    awk -v p="$1" -v k="$2" 'index($0, p " ") == 1 {
-        for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) { print kv[2]; exit } } }' \
-        "$results"
-}
 
 cat_best=$(field cat best_ms)
 echo

@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-test_packages=(libgtest-dev libgmock-dev libpng-dev clang)
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip clang)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick time)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
 
 install_packages() {
     local missing=()
@@ -71,6 +71,9 @@ bench)
     # The whole program against cat and ImageMagick on one large BMP.
     if [ -x build-bench/bench/pixmend_app_bench ]; then
         bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
+        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+        # The colour operations against GraphicsMagick on one core.
+        bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     fi
     ;;
 *)

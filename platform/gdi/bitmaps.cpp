@@ -3,10 +3,30 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/kernel/memory_blocks.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
 namespace gdi {
+
+namespace {
+
+// Large pixel stores are asked for huge pages before they are first
+// written: filling a picture of hundreds of megabytes then costs a fraction
+// of the page faults.
+void AdviseHugePages(std::uint8_t* p, std::uint64_t bytes) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 4 * kHuge)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(bytes)) & ~(kHuge - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buffer,
                     std::uint8_t** storage) {
@@ -20,6 +40,7 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     std::uint8_t* p = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
     if (!p)
         return false;
+    AdviseHugePages(p, bytes);
     if (IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
@@ -101,6 +122,13 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 }
 
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
+    std::uint64_t bytes = 0;
+    if (width > 0 && height > 0 &&
+        !CheckedSize(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+                     static_cast<std::uint64_t>(StorageBytes(format)), 0, kernel::MemoryLimit(),
+                     &bytes)) {
+        return nullptr;
+    }
     const auto [value, b] = BitmapTable().Allocate();
     if (!value)
         return nullptr;
@@ -119,6 +147,8 @@ HBITMAP CreateBitmap(SHORT width, SHORT height, UINT planes, UINT bitsPerPixel, 
         return nullptr;
     }
     HBITMAP h = NewBitmap(width, height, format);
+    if (h && planes > 1)
+        FindBitmapObject(h)->planes = static_cast<std::uint8_t>(planes);
     if (!h || !bits)
         return h;
     const PixelBuffer& buf = *LookupBitmap(h);

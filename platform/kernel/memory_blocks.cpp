@@ -426,6 +426,12 @@ TrustedRange::~TrustedRange() {
     r.trusted.erase(start_);
 }
 
+std::uint64_t MemoryLimit() {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return CurrentLimit(r);
+}
+
 void SetMemoryLimit(std::uint64_t bytes) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);

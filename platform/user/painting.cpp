@@ -184,8 +184,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     if (erase && dc) {
         w->eraseDC = dc;
         const LRESULT erased = SendMessage(window, WM_ERASEBKGND, 0, 0);
-        if ((w = user::Lookup(window)) != nullptr)
-            w->eraseDC = nullptr;
+        w->eraseDC = nullptr;
         ps->fErase = erased ? FALSE : TRUE;
     }
     return dc;
