@@ -163,7 +163,8 @@ void ConvertToMono(DibWindow* window) {
     const SHORT result =
         DialogBox(theApp->hInstance, "MonoDlg", w.hwnd, reinterpret_cast<DLGPROC>(proc));
     FreeProcInstance(proc);
-    if (result == 0) {
+    // -1: the dialog could not be made, so nothing was chosen.
+    if (result == 0 || result == -1) {
         return;
     }
     if (monoDithering) {

@@ -3,6 +3,8 @@
 // and failures that leave the image as it was.
 #include "mono_harness.h"
 
+#include "platform/resources.h"
+
 #include <filesystem>
 
 namespace {
@@ -231,6 +233,24 @@ TEST_F(MonoDialog, CloseBoxCancels) {
              EXPECT_EQ(harness::BlockOf(w), dib);
              EXPECT_EQ(w.saved, 1);
          }});
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A dialog that cannot be made (DialogBox gives -1) converts nothing.
+TEST_F(MonoDialog, DialogThatCannotBeMadeChangesNothing) {
+    const Bytes dib = Entries8();
+    files = {Write("E.BMP", MakeFile(dib))};
+    // Items announced without a table: the window system cannot build it.
+    static const resources::Dialog kBroken{WS_POPUP, 0, 0, 10, 10, "Broken", nullptr, 1};
+    Run({harness::ChooseOpen,
+         [](DibWindow&) { ASSERT_TRUE(resources::RegisterDialog("MonoDlg", &kBroken)); },
+         harness::ChooseMono,
+         [&](DibWindow& w) {
+             EXPECT_EQ(harness::BlockOf(w), dib);
+             EXPECT_EQ(w.saved, 1);
+             EXPECT_TRUE(IsWindowEnabled(w.hwnd));
+         }});
+    EXPECT_EQ(stepsRun, 4u);
     EXPECT_TRUE(Boxes().empty());
 }
 
