@@ -65,7 +65,10 @@ class Dither : public harness::OpsTest,
 // pattern anchored at the top-left pixel, after being reduced to what the
 // display holds. A picture without colour table is converted like any other.
 TEST_P(Dither, Result) {
-    const auto& [bits, displayBits] = GetParam();
+    // Named apart rather than bound together: clang 14 cannot capture a
+    // structured binding in a lambda.
+    const auto bits = std::get<0>(GetParam());
+    const auto displayBits = std::get<1>(GetParam());
     ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(displayBits));
     const Bytes dib = bits == 24 ? MakeDib(kW, kH, 24, {}, Picture) : Indexed();
     files = {Write("D.BMP", MakeFile(dib))};
