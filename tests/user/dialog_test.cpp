@@ -166,6 +166,34 @@ TEST_F(DialogTest, GetDlgItemIntReadsTheClassicWay) {
     EXPECT_FALSE(IsWindow(d));
 }
 
+// Labels, check boxes, radio buttons and group boxes show the dialog's face
+// behind their text: the dialog paints beneath them. The edit field keeps
+// pixels of its own.
+TEST_F(DialogTest, DialogFaceShowsBehindLabelsAndButtons) {
+    HWND d = CreateDialog(nullptr, "SizeDlg", owner_, &CALLBACK_Size);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    Drain();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t faceRgb = (std::uint32_t{GetRValue(face)} << 16) |
+                                  (std::uint32_t{GetGValue(face)} << 8) | GetBValue(face);
+    for (SHORT id : {SHORT{102}, SHORT{110}, SHORT{112}, IDOK}) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(d, id), &r);
+        POINT corner{r.left, r.top};
+        ScreenToClient(d, &corner);
+        std::vector<std::uint32_t> px;
+        ASSERT_TRUE(
+            automation::ReadClientPixels(d,
+                                         RECT{corner.x, corner.y, static_cast<SHORT>(corner.x + 1),
+                                              static_cast<SHORT>(corner.y + 1)},
+                                         px));
+        ASSERT_EQ(px.size(), 1u);
+        EXPECT_EQ(px[0] & 0xFFFFFFu, faceRgb) << id;
+    }
+    DestroyWindow(d);
+}
+
 TEST_F(DialogTest, ModalDialogTakesTypedInputAndEnterEndsIt) {
     std::string seenName;
     HWND focusAtStart = nullptr;
