@@ -140,22 +140,17 @@ class Content final : public qtbackend::ClipboardContent {
         return true;
     }
 
+    // A picture is drawn in 32-bit pixels: one that would take more memory
+    // than the largest block has none, whatever its header claims.
     bool PictureSize(int* width, int* height) const override {
-        if (dib) {
-            const DWORD size = GlobalSize(dib);
-            const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
-            if (!block)
-                return false;
-            const bool ok = DibPictureSize(block, size, width, height);
-            GlobalUnlock(dib);
-            return ok;
-        }
-        BITMAP bm{};
-        if (!bitmap || !GetObject(bitmap, static_cast<SHORT>(sizeof bm), &bm) || bm.bmWidth < 1 ||
-            bm.bmHeight < 1)
+        int w = 0;
+        int h = 0;
+        if (!SizeShown(&w, &h) ||
+            std::uint64_t{4} * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >
+                kernel::MemoryLimit())
             return false;
-        *width = bm.bmWidth;
-        *height = bm.bmHeight;
+        *width = w;
+        *height = h;
         return true;
     }
 
@@ -193,6 +188,27 @@ class Content final : public qtbackend::ClipboardContent {
             static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
         for (std::size_t i = 0; i < count; ++i)
             out.pixels[i] |= 0xFF000000u;
+        return true;
+    }
+
+  private:
+    // The size of the picture the DIB or the bitmap shows.
+    bool SizeShown(int* width, int* height) const {
+        if (dib) {
+            const DWORD size = GlobalSize(dib);
+            const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
+            if (!block)
+                return false;
+            const bool ok = DibPictureSize(block, size, width, height);
+            GlobalUnlock(dib);
+            return ok;
+        }
+        BITMAP bm{};
+        if (!bitmap || !GetObject(bitmap, static_cast<SHORT>(sizeof bm), &bm) || bm.bmWidth < 1 ||
+            bm.bmHeight < 1)
+            return false;
+        *width = bm.bmWidth;
+        *height = bm.bmHeight;
         return true;
     }
 };

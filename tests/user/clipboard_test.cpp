@@ -339,6 +339,36 @@ TEST_F(ClipboardTest, ProgramDibIsOfferedAsBmpAndPng) {
             << type;
 }
 
+// A picture is made for other programs in 32-bit pixels, as much memory as
+// the largest block the program may have; past that its bytes are still
+// offered as a BMP file. The header is what counts, not the block's size.
+TEST_F(ClipboardTest, ProgramDibIsOfferedAsAPictureOnlyWithinTheMemoryLimit) {
+    Bytes claimsLargest = Dib24(2, 2, Pattern);
+    Put32(claimsLargest, 4, 32767);
+    Put32(claimsLargest, 8, 32767);
+    const std::uint64_t pixelBytes = 64u * 32u * 4u;
+    const struct {
+        const char* name;
+        Bytes dib;
+        std::uint64_t limit;  // 0: the default
+        bool picture;
+    } cases[] = {
+        {"just within", Dib24(64, 32, Pattern), pixelBytes, true},
+        {"one byte past", Dib24(64, 32, Pattern), pixelBytes - 1, false},
+        {"a small block claiming 32767 x 32767", claimsLargest, 0, false},
+    };
+    for (const auto& c : cases) {
+        kernel::SetMemoryLimit(c.limit);
+        Put(BlockWith(c.dib), nullptr);
+        const std::vector<std::string> types = automation::DesktopClipboardTypes();
+        EXPECT_TRUE(Contains(types, "image/bmp")) << c.name;
+        EXPECT_EQ(Contains(types, "image/png"), c.picture) << c.name;
+        EXPECT_EQ(automation::DesktopClipboardBytes("image/png").empty(), !c.picture) << c.name;
+        EXPECT_EQ(automation::DesktopClipboardBytes("image/bmp").size(), c.dib.size() + 14)
+            << c.name;
+    }
+}
+
 TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
     const Bytes dib = Dib24(5, 3, Pattern);
     const kernel::TrustedRange trusted(dib.data(), dib.size());
