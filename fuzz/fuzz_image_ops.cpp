@@ -13,6 +13,7 @@
 #include "ops/mono_dib.h"
 #include "platform/gdi/display.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,11 @@ constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
 // The dither works every pixel through four calls: only this many pixels,
 // and the last row, are worked.
 constexpr LONG kDitheredPixels = 4096;
+
+// Shrinking by AND or OR reads every pixel of the old image, which a few
+// bytes of RLE codes can claim by the billion; beyond this many the stretch
+// drops pixels instead, which costs what it writes.
+constexpr std::int64_t kCombinedPixels = std::int64_t{1} << 20;
 
 struct Answers {
     SHORT width;  // 1 to 32767, as the Change Size dialog accepts them
@@ -87,7 +93,11 @@ void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
         Locked old(dib);
         const BYTE* rows =
             old.block + (DibBits(old.header) < old.size ? DibBits(old.header) : old.size);
-        SetStretchBltMode(dc, a.stretchMode);
+        const std::int64_t oldPixels =
+            std::int64_t{Low16(old.header.biWidth)} * std::int64_t{Low16(old.header.biHeight)};
+        SetStretchBltMode(dc, oldPixels > kCombinedPixels || oldPixels < -kCombinedPixels
+                                  ? COLORONCOLOR
+                                  : a.stretchMode);
         StretchDIBits(dc, a.mirrorHoriz ? static_cast<SHORT>(a.width - 1) : SHORT{0},
                       a.mirrorVert ? static_cast<SHORT>(a.height - 1) : SHORT{0},
                       a.mirrorHoriz ? static_cast<SHORT>(-a.width) : a.width,

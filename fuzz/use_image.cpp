@@ -20,9 +20,10 @@ namespace fuzz {
 
 namespace {
 
-// Enough for every picture a small input can describe, little enough that
-// a header claiming a huge one is refused rather than converted for long.
-constexpr std::uint64_t kMemoryLimit = std::uint64_t{16} << 20;
+// Enough for every picture a small input holds and for pictures one row or
+// column long past every 16-bit size, little enough that a header claiming
+// a huge one is refused rather than converted for long.
+constexpr std::uint64_t kMemoryLimit = std::uint64_t{2} << 20;
 
 constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
 
