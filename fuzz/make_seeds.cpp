@@ -3,9 +3,10 @@
 // that libFuzzer's -seed_inputs=@ reads. The BMP seeds are the project's
 // own malformed and well-formed files; the pictures another program may
 // offer are made with Qt, or by hand where Qt writes no such file.
+#include "tests/crc32.h"
 #include "tests/malformed/malformed_files.h"
+#include "tests/qt_pictures.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -67,14 +68,6 @@ Bytes Join(const Bytes& a, const Bytes& b) {
     return out;
 }
 
-Bytes Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return Bytes(bytes.begin(), bytes.end());
-}
-
 QImage Picture(int width, int height, QImage::Format format) {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
@@ -82,16 +75,6 @@ QImage Picture(int width, int height, QImage::Format format) {
             image.setPixel(x, y, qRgba(x * 19, y * 37, (x + y) * 11, 128 + x * 9));
     }
     return image.convertToFormat(format);
-}
-
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 // A PNG whose header chunk announces another size, its checksum mended so
@@ -102,7 +85,7 @@ Bytes PngClaiming(Bytes png, std::uint32_t width, std::uint32_t height) {
     const Bytes h = Big32(height);
     std::copy(w.begin(), w.end(), png.begin() + 16);
     std::copy(h.begin(), h.end(), png.begin() + 20);
-    const Bytes crc = Big32(Crc32(png.data() + 12, 4 + 13));
+    const Bytes crc = Big32(pictures::Crc32(png.data() + 12, 4 + 13));
     std::copy(crc.begin(), crc.end(), png.begin() + 29);
     return png;
 }
@@ -220,19 +203,19 @@ int main(int argc, char** argv) {
         {"13x7-mono", Picture(13, 7, QImage::Format_Mono)},
     };
     for (const Made& m : made) {
-        const Bytes png = Encoded(m.image, "PNG");
+        const Bytes png = pictures::Encode(m.image, "PNG");
         paste.Add(std::string("png-") + m.name, Join({1}, png));
-        paste.Add(std::string("jpeg-") + m.name, Join({3}, Encoded(m.image, "JPEG")));
+        paste.Add(std::string("jpeg-") + m.name, Join({3}, pictures::Encode(m.image, "JPEG")));
         paste.Add(std::string("qt-image-") + m.name, Join({5}, png));
-        paste.Add(std::string("x-ms-bmp-") + m.name, Join({4}, Encoded(m.image, "BMP")));
+        paste.Add(std::string("x-ms-bmp-") + m.name, Join({4}, pictures::Encode(m.image, "BMP")));
     }
-    const Bytes png = Encoded(made[1].image, "PNG");
+    const Bytes png = pictures::Encode(made[1].image, "PNG");
     paste.Add("png-claims-40000-wide", Join({1}, PngClaiming(png, 40000, 7)));
     paste.Add("png-claims-30000-square", Join({1}, PngClaiming(png, 30000, 30000)));
     paste.Add("png-claims-no-height", Join({1}, PngClaiming(png, 13, 0)));
     paste.Add("png-cut-after-header", Join({1}, Cut(png, 33)));
     paste.Add("png-cut-in-data", Join({1}, Cut(png, png.size() - 20)));
-    const Bytes jpeg = Encoded(made[1].image, "JPEG");
+    const Bytes jpeg = pictures::Encode(made[1].image, "JPEG");
     paste.Add("jpeg-cut", Join({3}, Cut(jpeg, jpeg.size() / 2)));
     paste.Add("gif-13x7", Join({2}, Gif(13, 7, 13, 7)));
     paste.Add("gif-screen-65535-square", Join({2}, Gif(65535, 65535, 3, 2)));

@@ -2,11 +2,13 @@
 // and compared with one. `colour(x, y)` gives 0x00RRGGBB, y from the top.
 #pragma once
 
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace pictures {
 
@@ -18,6 +20,15 @@ QImage Make(int width, int height, Colour colour) {
             image.setPixel(x, y, 0xFF000000u | colour(x, y));
     }
     return image;
+}
+
+// The bytes of `image` in a file format Qt writes ("PNG", "BMP", "JPEG").
+inline std::vector<std::uint8_t> Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Success when `image` is width x height and every pixel follows `colour`;

@@ -2,6 +2,7 @@
 // clipboard, what a paste makes of each kind of content, the messages and
 // when they are shown, and the question before a paste.
 #include "program_harness.h"
+#include "tests/crc32.h"
 
 #include "platform/gdi/display.h"
 #include "platform/kernel/memory_blocks.h"
@@ -496,16 +497,6 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { kernel::SetMemoryLimit(1000); }, kCannotPaste, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::uint32_t Crc32(const BYTE* p, std::size_t n) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 void PutBig32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (24 - 8 * i));
@@ -518,13 +509,13 @@ Bytes PngBomb() {
     PutBig32(ihdr, 8, 30000);
     PutBig32(ihdr, 12, 30000);
     ihdr.resize(ihdr.size() + 4);
-    PutBig32(ihdr, 21, Crc32(ihdr.data() + 4, 17));
+    PutBig32(ihdr, 21, pictures::Crc32(ihdr.data() + 4, 17));
     png.insert(png.end(), ihdr.begin(), ihdr.end());
     // A tiny IDAT (an empty stored zlib stream) and IEND.
     Bytes idat = {0,    0,    0,    11,   'I',  'D',  'A',  'T',  0x78, 0x01,
                   0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
     idat.resize(idat.size() + 4);
-    PutBig32(idat, 19, Crc32(idat.data() + 4, 15));
+    PutBig32(idat, 19, pictures::Crc32(idat.data() + 4, 15));
     png.insert(png.end(), idat.begin(), idat.end());
     Bytes iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     png.insert(png.end(), iend.begin(), iend.end());

@@ -36,13 +36,7 @@ TEST_P(CorpusView, EveryFileOpensOrIsRefusedInEveryMode) {
         files.push_back(path);
         steps.push_back(harness::ChooseOpen);
         steps.push_back([&opened](DibWindow& w) { opened += w.hasImage ? 1 : 0; });
-        for (WORD mode = IDM_NORMAL; mode <= IDM_FIT; ++mode) {
-            steps.push_back([mode](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, mode); });
-            steps.push_back([](DibWindow& w) {
-                automation::ScrollBarAction(w.view->hwnd, SB_HORZ, SB_BOTTOM);
-                automation::ScrollBarAction(w.view->hwnd, SB_VERT, SB_BOTTOM);
-            });
-        }
+        harness::AddEveryViewMode(steps);
     }
     EXPECT_EQ(Run(steps), 0);
     EXPECT_EQ(stepsRun, steps.size());

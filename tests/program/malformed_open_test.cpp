@@ -44,13 +44,7 @@ TEST_F(MalformedOpen, ShownOrRefusedAsTheirHeadersSay) {
         files.push_back(Write(std::to_string(i) + ".bmp", all[i].bytes));
         steps.push_back(harness::ChooseOpen);
         steps.push_back([&seen, i](DibWindow& w) { seen[i] = {w.hasImage != 0, Boxes().size()}; });
-        for (WORD mode = IDM_NORMAL; mode <= IDM_FIT; ++mode) {
-            steps.push_back([mode](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, mode); });
-            steps.push_back([](DibWindow& w) {
-                automation::ScrollBarAction(w.view->hwnd, SB_HORZ, SB_BOTTOM);
-                automation::ScrollBarAction(w.view->hwnd, SB_VERT, SB_BOTTOM);
-            });
-        }
+        harness::AddEveryViewMode(steps);
     }
     EXPECT_EQ(Run(steps), 0);
     ASSERT_EQ(stepsRun, steps.size());

@@ -240,4 +240,15 @@ inline void ChooseOpen(DibWindow& w) {
     automation::ChooseMenuCommand(w.hwnd, IDM_OPEN);
 }
 
+// Steps that show the image in each view mode, scrolled to its far corner.
+inline void AddEveryViewMode(std::vector<Step>& steps) {
+    for (WORD mode = IDM_NORMAL; mode <= IDM_FIT; ++mode) {
+        steps.push_back([mode](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, mode); });
+        steps.push_back([](DibWindow& w) {
+            automation::ScrollBarAction(w.view->hwnd, SB_HORZ, SB_BOTTOM);
+            automation::ScrollBarAction(w.view->hwnd, SB_VERT, SB_BOTTOM);
+        });
+    }
+}
+
 }  // namespace harness

@@ -4,7 +4,6 @@
 #include "recorder.h"
 #include "tests/qt_pictures.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <cstring>
@@ -70,14 +69,6 @@ bool Alive(HGLOBAL h) {
         return false;
     GlobalUnlock(h);
     return true;
-}
-
-Bytes Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return Bytes(bytes.begin(), bytes.end());
 }
 
 QImage Decode(const Bytes& bytes) {
@@ -254,10 +245,11 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
         Bytes bytes;
         bool transparentCorner;
     } cases[] = {
-        {"image/png", Encode(withAlpha, "PNG"), true},
-        {"image/bmp", Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
-        {"image/png", Encode(withAlpha.convertToFormat(QImage::Format_RGBA64), "PNG"), true},
-        {"image/gif", Encode(withAlpha, "PNG"), true},
+        {"image/png", pictures::Encode(withAlpha, "PNG"), true},
+        {"image/bmp", pictures::Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
+        {"image/png", pictures::Encode(withAlpha.convertToFormat(QImage::Format_RGBA64), "PNG"),
+         true},
+        {"image/gif", pictures::Encode(withAlpha, "PNG"), true},
     };
     for (const auto& c : cases) {
         automation::PutForeignClipboard({{c.type, c.bytes}});
@@ -281,7 +273,7 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
 
 TEST_F(ClipboardTest, PictureIsDecodedOnlyWithinTheMemoryLimit) {
     automation::PutForeignClipboard(
-        {{"image/png", Encode(pictures::Make(64, 32, Pattern), "PNG")}});
+        {{"image/png", pictures::Encode(pictures::Make(64, 32, Pattern), "PNG")}});
     const std::uint64_t pixelBytes = 64u * 32u * 4u;
     for (const std::uint64_t limit : {pixelBytes - 1, pixelBytes}) {
         kernel::SetMemoryLimit(limit);
@@ -395,7 +387,8 @@ TEST_F(ClipboardTest, DibTheDisplayRefusesIsStillOfferedAsItsBytes) {
 }
 
 TEST_F(ClipboardTest, EmptiedAndClosedLeavesNothingOffered) {
-    automation::PutForeignClipboard({{"image/png", Encode(pictures::Make(2, 2, Pattern), "PNG")}});
+    automation::PutForeignClipboard(
+        {{"image/png", pictures::Encode(pictures::Make(2, 2, Pattern), "PNG")}});
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
