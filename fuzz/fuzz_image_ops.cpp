@@ -118,8 +118,11 @@ void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
                                     reinterpret_cast<PALETTEENTRY*>(block + 40));
         }
         SelectObject(dc, previous);
-        GetDIBits(dc, bitmap, 0, static_cast<UINT>(a.height), block + layout.headBytes,
-                  reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+        BYTE* rows = block + layout.headBytes;
+        if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(a.height), rows,
+                      reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS) != a.height) {
+            std::memset(rows, 0, layout.pixelBytes);
+        }
         GlobalUnlock(dib);
     } else {
         SelectObject(dc, previous);
