@@ -1,7 +1,7 @@
 // Pixels between packed DIBs and device bitmaps: SetDIBits, GetDIBits,
 // CreateDIBitmap.
 #include "platform/gdi/device.h"
-#include "platform/gdi/dib_source.h"
+#include "platform/gdi/dib_writer.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>

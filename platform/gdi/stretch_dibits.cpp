@@ -1,7 +1,7 @@
 // StretchDIBits: a rectangle of a packed DIB scaled, and mirrored by negative
 // destination extents, onto a context's target.
 #include "platform/gdi/device.h"
-#include "platform/gdi/dib_source.h"
+#include "platform/gdi/dib_writer.h"
 
 #include <algorithm>
 #include <cstring>
