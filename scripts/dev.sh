@@ -64,7 +64,9 @@ test)
     ;;
 bench)
     install_packages "${build_packages[@]}" "${bench_packages[@]}"
-    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+    # The build type of the program users build (the default, RelWithDebInfo:
+    # -O2), so that the figures are those of the program they run.
+    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     build-bench/bench/pixmend_bench "${@:2}"
     # The whole program against cat and ImageMagick on one large BMP.
     if [ -x build-bench/bench/pixmend_app_bench ]; then
