@@ -2,6 +2,7 @@
 // of columns at a time, and the row kernels of 24-bit rows.
 #include "platform/gdi/dib_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <smmintrin.h>
 #include <tmmintrin.h>
 #define PIXMEND_X86_SHUFFLES 1
 #endif
@@ -321,118 +323,292 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
     }
 }
 
-bool DibWriter::SpanStream(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
-                           std::uint8_t* dst) const {
+namespace {
+
 #if defined(__SSE2__)
-    const DibSource::Layout layout = source_.GetLayout();
+template <bool Streamed>
+void Put16(std::uint8_t* at, __m128i v) {
+    if constexpr (Streamed) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    }
+}
+
+// Splits count words of wide storage at dst into a head up to the first
+// 16-byte boundary, whole groups of `group` words from there and a tail:
+// rest(first, n) writes the head and the tail, groups(first, n) the groups.
+template <std::size_t Group, typename Groups, typename Rest>
+void InGroups(std::size_t count, std::uint8_t* dst, Groups groups, Rest rest) {
+    std::size_t head = (16u - reinterpret_cast<std::uintptr_t>(dst) % 16u) % 16u / 4u;
+    if (head > count)
+        head = count;
+    if (head > 0)
+        rest(0, head);
+    const std::size_t body = (count - head) / Group * Group;
+    if (body > 0)
+        groups(head, body);
+    if (head + body < count)
+        rest(head + body, count - head - body);
+}
+#endif
+
+#if defined(PIXMEND_X86_SHUFFLES)
+// Pixels 0, 2, ..., 2 * (groups * 8 - 1) of 24-bit src into words, eight a
+// step from 48 bytes: three loads and no load reaching past them.
+template <bool Streamed>
+__attribute__((target("ssse3"))) void HalveSsse3(const std::uint8_t* src, std::size_t groups,
+                                                 std::uint8_t* dst) {
+    // Pixels 0, 2, 4 of a 16-byte load, and pixel 6 at byte 10 of the load
+    // eight bytes on.
+    const __m128i low = _mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, 12, 13, 14, -1, -1, -1, -1, -1);
+    const __m128i high =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 11, 12, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::uint8_t* p = src + g * 48u;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i ab = _mm_alignr_epi8(b, a, 8);  // bytes 8 .. 23
+        const __m128i bc = _mm_alignr_epi8(c, b, 8);  // bytes 24 .. 39
+        const __m128i w0 = _mm_or_si128(_mm_shuffle_epi8(a, low), _mm_shuffle_epi8(ab, high));
+        const __m128i w1 = _mm_or_si128(_mm_shuffle_epi8(bc, low), _mm_shuffle_epi8(c, high));
+        Put16<Streamed>(dst + g * 32u, _mm_or_si128(w0, alpha));
+        Put16<Streamed>(dst + g * 32u + 16u, _mm_or_si128(w1, alpha));
+    }
+}
+
+// Words of the pixels at offsets[0 .. 4 * groups - 1] of a row, four a
+// step: each load goes straight into its lane. Indexed rows hold 8-bit
+// indices into the table; the others 24 or 32-bit pixels, whose fourth byte
+// the 0xFF on top replaces.
+template <bool Streamed, bool Indexed>
+__attribute__((target("sse4.1"))) void GatherSse41(const std::uint8_t* row,
+                                                   const std::uint32_t* offsets,
+                                                   const std::uint32_t* lut, std::size_t groups,
+                                                   std::uint8_t* dst) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto word = [&](std::size_t i) {
+        if constexpr (Indexed) {
+            return static_cast<int>(lut[row[offsets[i]]]);
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, row + offsets[i], 4);
+            return static_cast<int>(v);
+        }
+    };
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t i = g * 4u;
+        __m128i v = _mm_cvtsi32_si128(word(i));
+        v = _mm_insert_epi32(v, word(i + 1u), 1);
+        v = _mm_insert_epi32(v, word(i + 2u), 2);
+        v = _mm_insert_epi32(v, word(i + 3u), 3);
+        if constexpr (!Indexed)
+            v = _mm_or_si128(v, alpha);
+        Put16<Streamed>(dst + i * 4u, v);
+    }
+}
+#endif
+
+using GatherKernel = void (*)(const std::uint8_t*, const std::uint32_t*, const std::uint32_t*,
+                              std::size_t, std::uint8_t*);
+
+// Null where the machine has no lane inserts.
+template <bool Streamed, bool Indexed>
+GatherKernel ChooseGather() {
+#if defined(PIXMEND_X86_SHUFFLES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse4.1"))
+        return GatherSse41<Streamed, Indexed>;
+#endif
+    return nullptr;
+}
+
+using HalveKernel = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+
+// Null where the machine has no shuffles.
+HalveKernel ChooseHalve(bool streamed) {
+#if defined(PIXMEND_X86_SHUFFLES)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        return streamed ? HalveSsse3<true> : HalveSsse3<false>;
+#endif
+    (void)streamed;
+    return nullptr;
+}
+
+// Words word(0 .. n - 1) into wide storage two at a time, with 8-byte
+// stores that bypass the cache when Streamed (from the first 8-byte
+// boundary; the words outside go through it).
+template <bool Streamed, typename Word>
+void WritePairs(Word word, std::size_t n, std::uint8_t* dst) {
+    std::size_t i = 0;
+    if (n > 0 && reinterpret_cast<std::uintptr_t>(dst) % 8u != 0) {
+        PutWord(dst, 0, word(0));
+        i = 1;
+    }
+    for (; i + 2u <= n; i += 2u) {
+        const std::uint64_t v = word(i) | (std::uint64_t{word(i + 1u)} << 32);
+#if defined(__x86_64__)
+        if constexpr (Streamed) {
+            _mm_stream_si64(reinterpret_cast<long long*>(dst + i * 4u), static_cast<long long>(v));
+            continue;
+        }
+#endif
+        std::memcpy(dst + i * 4u, &v, 8);
+    }
+    if (i < n)
+        PutWord(dst, i, word(i));
+}
+
+}  // namespace
+
+bool DibWriter::SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+                         std::uint8_t* dst, Stores stores) const {
     if (mode_ != Mode::Wide || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
         return false;
+    if (stores == Stores::Cached) {
+        Span(row, x0, count, dst);
+        return true;
+    }
+#if defined(__SSE2__)
+    const DibSource::Layout layout = source_.GetLayout();
     static const RowKernel expand = ChooseExpandStreamed();
     if (layout == DibSource::Layout::Bgr24 ? !expand : layout != DibSource::Layout::Index8)
         return false;
-    // Ordinary stores up to the first 16-byte boundary and after the last.
-    const std::size_t n = static_cast<std::size_t>(count);
-    std::size_t head = (16u - reinterpret_cast<std::uintptr_t>(dst) % 16u) % 16u / 4u;
-    if (head > n)
-        head = n;
-    if (head > 0)
-        Span(row, x0, static_cast<std::int32_t>(head), dst);
-    const std::size_t x = static_cast<std::size_t>(x0) + head;
-    const std::size_t body = (n - head) & ~std::size_t{3};
-    std::uint8_t* out = dst + head * 4u;
+    const std::size_t x = static_cast<std::size_t>(x0);
+    auto rest = [&](std::size_t first, std::size_t n) {
+        Span(row, static_cast<std::int32_t>(x + first), static_cast<std::int32_t>(n),
+             dst + first * 4u);
+    };
     if (layout == DibSource::Layout::Bgr24) {
         // The kernel's own tail stores are ordinary ones: whole groups only.
-        const std::size_t groups = body & ~std::size_t{15};
-        expand(row + x * 3u, groups, out);
-        for (std::size_t i = groups; i < body; i += 4u) {
-            const std::uint8_t* p = row + (x + i) * 3u;
-            __m128i v = _mm_setr_epi32(static_cast<int>(0xFF000000u | DibSource::Bgr(p)),
-                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 3)),
-                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 6)),
-                                       static_cast<int>(0xFF000000u | DibSource::Bgr(p + 9)));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
-        }
-    } else {
-        const std::uint8_t* p = row + x;
-        for (std::size_t i = 0; i < body; i += 4u) {
-            __m128i v = _mm_setr_epi32(
-                static_cast<int>(lut_[p[i]]), static_cast<int>(lut_[p[i + 1u]]),
-                static_cast<int>(lut_[p[i + 2u]]), static_cast<int>(lut_[p[i + 3u]]));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
-        }
+        InGroups<16>(
+            static_cast<std::size_t>(count), dst,
+            [&](std::size_t first, std::size_t n) {
+                expand(row + (x + first) * 3u, n, dst + first * 4u);
+            },
+            rest);
+        return true;
     }
-    if (head + body < n) {
-        Span(row, static_cast<std::int32_t>(x + body), static_cast<std::int32_t>(n - head - body),
-             out + body * 4u);
-    }
+    InGroups<4>(
+        static_cast<std::size_t>(count), dst,
+        [&](std::size_t first, std::size_t n) {
+            const std::uint8_t* p = row + x + first;
+            for (std::size_t i = 0; i < n; i += 4u) {
+                Put16<true>(
+                    dst + (first + i) * 4u,
+                    _mm_setr_epi32(static_cast<int>(lut_[p[i]]), static_cast<int>(lut_[p[i + 1u]]),
+                                   static_cast<int>(lut_[p[i + 2u]]),
+                                   static_cast<int>(lut_[p[i + 3u]])));
+            }
+        },
+        rest);
     return true;
 #else
     (void)row;
     (void)x0;
-    (void)count;
-    (void)dst;
     return false;
 #endif
 }
 
-bool DibWriter::GatherStream(const std::uint8_t* row, std::int32_t available,
-                             const std::int32_t* cols, std::int32_t count,
-                             std::uint8_t* dst) const {
+bool DibWriter::HalveWide(const std::uint8_t* row, std::int32_t available, std::int32_t x0,
+                          std::int32_t count, std::uint8_t* dst, Stores stores) const {
+    static const HalveKernel cached = ChooseHalve(false);
+    static const HalveKernel streamed = ChooseHalve(true);
+    const HalveKernel kernel = stores == Stores::Streamed ? streamed : cached;
+    if (mode_ != Mode::Wide || source_.GetLayout() != DibSource::Layout::Bgr24 || !kernel ||
+        count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0) {
+        return false;
+    }
 #if defined(__SSE2__)
-    const DibSource::Layout layout = source_.GetLayout();
-    if (mode_ != Mode::Wide || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
-        return false;
-    const std::size_t n = static_cast<std::size_t>(count);
-    auto col = [cols](std::size_t i) { return static_cast<std::size_t>(cols[i]); };
-    if (layout == DibSource::Layout::Bgr24) {
-        // 4-byte loads: every column must lie below the last, and the columns
-        // run one way, so the ends bound them.
-        const std::size_t wide = static_cast<std::size_t>(available) - 1u;
-        if (col(0) >= wide || col(n - 1u) >= wide)
-            return false;
-    } else if (layout != DibSource::Layout::Index8) {
-        return false;
-    }
-    std::size_t head = (16u - reinterpret_cast<std::uintptr_t>(dst) % 16u) % 16u / 4u;
-    if (head > n)
-        head = n;
-    if (head > 0)
-        Gather(row, available, cols, static_cast<std::int32_t>(head), dst);
-    const std::size_t body = (n - head) & ~std::size_t{3};
-    const std::int32_t* c = cols + head;
-    std::uint8_t* out = dst + head * 4u;
-    if (layout == DibSource::Layout::Bgr24) {
-        auto at = [row, c](std::size_t i) {
-            std::uint32_t v;
-            std::memcpy(&v, row + static_cast<std::size_t>(c[i]) * 3u, 4);
-            return static_cast<int>(v | 0xFF000000u);
-        };
-        for (std::size_t i = 0; i < body; i += 4u) {
-            __m128i v = _mm_setr_epi32(at(i), at(i + 1u), at(i + 2u), at(i + 3u));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
-        }
-    } else {
-        auto at = [this, row, c](std::size_t i) {
-            return static_cast<int>(lut_[row[static_cast<std::size_t>(c[i])]]);
-        };
-        for (std::size_t i = 0; i < body; i += 4u) {
-            __m128i v = _mm_setr_epi32(at(i), at(i + 1u), at(i + 2u), at(i + 3u));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4u), v);
-        }
-    }
-    if (head + body < n) {
-        Gather(row, available, c + body, static_cast<std::int32_t>(n - head - body),
-               out + body * 4u);
-    }
+    const std::size_t x = static_cast<std::size_t>(x0);
+    // A group of eight reads 16 pixels from its first.
+    const std::size_t room = static_cast<std::size_t>(available) - x;
+    auto rest = [&](std::size_t first, std::size_t n) {
+        const std::uint8_t* p = row + (x + 2u * first) * 3u;
+        WriteDirect([p](std::size_t i) { return DibSource::Bgr(p + i * 6u); },
+                    static_cast<std::int32_t>(n), dst + first * 4u);
+    };
+    InGroups<8>(
+        static_cast<std::size_t>(count), dst,
+        [&](std::size_t first, std::size_t n) {
+            const std::size_t fits = room / 2u > first ? (room / 2u - first) / 8u : 0u;
+            const std::size_t groups = std::min(n / 8u, fits);
+            kernel(row + (x + 2u * first) * 3u, groups, dst + first * 4u);
+            if (groups * 8u < n)
+                rest(first + groups * 8u, n - groups * 8u);
+        },
+        rest);
     return true;
 #else
     (void)row;
     (void)available;
-    (void)cols;
-    (void)count;
-    (void)dst;
+    (void)x0;
     return false;
 #endif
+}
+
+bool DibWriter::GathersWide() const {
+    const DibSource::Layout layout = source_.GetLayout();
+    return mode_ == Mode::Wide &&
+           (layout == DibSource::Layout::Index8 || layout == DibSource::Layout::Bgr24 ||
+            layout == DibSource::Layout::Bgrx32);
+}
+
+std::uint32_t DibWriter::ColumnBytes() const {
+    return source_.RowBits() / 8u;
+}
+
+bool DibWriter::GatherWide(const std::uint8_t* row, std::int32_t available,
+                           const std::uint32_t* offsets, std::int32_t count, std::uint8_t* dst,
+                           Stores stores) const {
+    if (!GathersWide() || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const DibSource::Layout layout = source_.GetLayout();
+    if (layout == DibSource::Layout::Bgr24) {
+        // 4-byte loads: the offsets run one way, so the ends bound them.
+        const std::size_t last = std::max(offsets[0], offsets[n - 1]);
+        if (last + 4u > static_cast<std::size_t>(available) * 3u)
+            return false;
+    }
+    const bool indexed = layout == DibSource::Layout::Index8;
+    static const GatherKernel kernels[2][2] = {
+        {ChooseGather<false, false>(), ChooseGather<false, true>()},
+        {ChooseGather<true, false>(), ChooseGather<true, true>()}};
+    const GatherKernel kernel = kernels[stores == Stores::Streamed ? 1 : 0][indexed ? 1 : 0];
+    const std::uint32_t* lut = lut_;
+    auto word = [row, offsets, lut, indexed](std::size_t i) {
+        if (indexed)
+            return lut[row[offsets[i]]];
+        // The fourth byte loaded is overwritten by the 0xFF on top.
+        std::uint32_t v;
+        std::memcpy(&v, row + offsets[i], 4);
+        return v | 0xFF000000u;
+    };
+#if defined(__SSE2__)
+    if (kernel) {
+        auto rest = [&](std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i)
+                PutWord(dst, i, word(i));
+        };
+        InGroups<4>(
+            n, dst,
+            [&](std::size_t first, std::size_t count) {
+                kernel(row, offsets + first, lut, count / 4u, dst + first * 4u);
+            },
+            rest);
+        return true;
+    }
+#endif
+    if (stores == Stores::Streamed) {
+        WritePairs<true>(word, n, dst);
+    } else {
+        WritePairs<false>(word, n, dst);
+    }
+    return true;
 }
 
 void DibWriter::Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,

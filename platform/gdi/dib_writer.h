@@ -32,19 +32,36 @@ class DibWriter {
     // Source pixels x0 .. x0 + count - 1 of a row into count target pixels.
     void Span(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
               std::uint8_t* dst) const;
-    // Span written with stores that bypass the cache, unfenced, for wide
-    // storage of rows drawn once; false, writing nothing, where it has no
-    // such path (the caller then uses Span).
-    bool SpanStream(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
-                    std::uint8_t* dst) const;
+    // How rows of wide storage are written: through the cache, or with
+    // stores that bypass it (unfenced: StreamFence orders them), for
+    // destinations too large to stay in the cache.
+    enum class Stores : std::uint8_t { Cached, Streamed };
+    // Span into wide storage with the given stores; false, writing nothing,
+    // where there is no such path (the caller then uses Span).
+    bool SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t count, std::uint8_t* dst,
+                  Stores stores) const;
     // Source pixels cols[0 .. count - 1] of a row whose first `available`
     // pixels are there (every column below that) into count target pixels.
     // The columns run one way (ascending or descending).
     void Gather(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
                 std::int32_t count, std::uint8_t* dst) const;
-    // Gather written like SpanStream, under the same terms.
-    bool GatherStream(const std::uint8_t* row, std::int32_t available, const std::int32_t* cols,
-                      std::int32_t count, std::uint8_t* dst) const;
+    // Whether GatherWide has a path for this source and target; its offsets
+    // are the source columns times ColumnBytes().
+    bool GathersWide() const;
+    std::uint32_t ColumnBytes() const;
+    // Gather into wide storage of the pixels at byte offsets offsets[0 ..
+    // count - 1] of the row, running one way: one load per pixel and no
+    // conversion but the table of an 8-bit source. False, writing nothing,
+    // where a load would reach past the `available` pixels (the caller then
+    // uses Gather) or GathersWide() does not hold.
+    bool GatherWide(const std::uint8_t* row, std::int32_t available, const std::uint32_t* offsets,
+                    std::int32_t count, std::uint8_t* dst, Stores stores) const;
+    // Every other pixel of a 24-bit row into wide storage, the 2:1 of a 50 %
+    // view: pixels x0, x0 + 2, ..., x0 + 2 * (count - 1), all below
+    // `available`. False, writing nothing, for other sources and targets or
+    // where the machine has no shuffles.
+    bool HalveWide(const std::uint8_t* row, std::int32_t available, std::int32_t x0,
+                   std::int32_t count, std::uint8_t* dst, Stores stores) const;
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
     // Unfenced copies are ordered by a later fenced one or by StreamFence.
