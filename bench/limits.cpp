@@ -1,8 +1,6 @@
 #include "bench/limits.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,31 +71,6 @@ void Fill(std::uint8_t* dst, std::uint32_t value, std::size_t n) {
         std::memcpy(dst + i, &value, 4);
     for (; i < n; ++i)
         dst[i] = static_cast<std::uint8_t>(value >> (8u * (i % 4u)));
-}
-
-std::size_t LastLevelCacheBytes() {
-    std::size_t best = 0;
-    for (int index = 0; index < 8; ++index) {
-        const std::string path =
-            "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
-        std::FILE* f = std::fopen(path.c_str(), "r");
-        if (!f)
-            break;
-        unsigned long long v = 0;
-        char unit = 0;
-        const int got = std::fscanf(f, "%llu%c", &v, &unit);
-        std::fclose(f);
-        if (got < 1)
-            continue;
-        std::size_t bytes = static_cast<std::size_t>(v);
-        if (got == 2 && unit == 'K')
-            bytes <<= 10;
-        if (got == 2 && unit == 'M')
-            bytes <<= 20;
-        if (bytes > best)
-            best = bytes;
-    }
-    return best != 0 ? best : std::size_t{32} << 20;
 }
 
 }  // namespace limits

@@ -16,8 +16,4 @@ void StreamFill(std::uint8_t* dst, std::uint32_t value, std::size_t n);
 // Fills n bytes with a 32-bit value through the cache.
 void Fill(std::uint8_t* dst, std::uint32_t value, std::size_t n);
 
-// The size of the largest cache (the last level), from the kernel's
-// description of cpu 0; 32 MiB when it cannot be read.
-std::size_t LastLevelCacheBytes();
-
 }  // namespace limits

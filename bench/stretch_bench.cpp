@@ -211,7 +211,7 @@ BENCHMARK(BM_StreamFillDestinationLarge)->Unit(benchmark::kMicrosecond);
 // times the largest cache.
 void BM_CopyToUncachedDestination(benchmark::State& state) {
     const std::size_t bytes = std::size_t{kClientW} * kClientH * 4u;
-    const std::size_t count = 4u * limits::LastLevelCacheBytes() / bytes + 2u;
+    const std::size_t count = 4u * gdi::LastLevelCacheBytes() / bytes + 2u;
     Destination source(kClientW, kClientH);
     std::vector<std::unique_ptr<Destination>> ring;
     for (std::size_t i = 0; i < count; ++i) {
