@@ -1,5 +1,6 @@
 // Device bitmaps: CreateBitmap, CreateCompatibleBitmap.
 #include "platform/gdi/gdi_objects.h"
+#include "platform/kernel/large_buffers.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
@@ -8,7 +9,7 @@
 namespace gdi {
 
 bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buffer,
-                    std::uint8_t** storage) {
+                    std::uint8_t** storage, bool clear) {
     constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
     if (width < 1 || height < 1)
         return false;
@@ -16,16 +17,16 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
     if (bytes > kMaxBytes)
         return false;
-    std::uint8_t* p = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
+    // Palette storage starts as index 0 without a pass of its own.
+    std::uint8_t* p =
+        kernel::AllocateBuffer(static_cast<std::size_t>(bytes), clear && !IsWide(format));
     if (!p)
         return false;
-    if (IsWide(format)) {
+    if (clear && IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
         for (std::uint64_t i = 0; i < bytes; i += 4)
             std::memcpy(p + i, &black, 4);
-    } else {
-        std::memset(p, 0, static_cast<std::size_t>(bytes));
     }
     buffer->width = width;
     buffer->height = height;
@@ -34,6 +35,10 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     buffer->pixels = p;
     *storage = p;
     return true;
+}
+
+void FreePixels(const PixelBuffer& buffer, std::uint8_t* storage) {
+    kernel::FreeBuffer(storage, buffer.stride * static_cast<std::size_t>(buffer.height));
 }
 
 }  // namespace gdi

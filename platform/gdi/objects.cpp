@@ -214,7 +214,7 @@ BOOL DeleteObject(HGDIOBJ object) {
             BitmapObject* b = bitmaps.Find(parts);
             if (!b || b->selectedIn)
                 return FALSE;
-            delete[] b->storage;
+            FreePixels(b->buffer, b->storage);
             bitmaps.Release(parts);
             return TRUE;
         }
