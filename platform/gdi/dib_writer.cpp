@@ -357,8 +357,8 @@ void InGroups(std::size_t count, std::uint8_t* dst, Groups groups, Rest rest) {
 // Pixels 0, 2, ..., 2 * (groups * 8 - 1) of 24-bit src into words, eight a
 // step from 48 bytes: three loads and no load reaching past them.
 template <bool Streamed>
-__attribute__((target("ssse3"))) void HalveSsse3(const std::uint8_t* src, std::size_t groups,
-                                                 std::uint8_t* dst) {
+__attribute__((target("ssse3"))) void HalveSsse3(const std::uint8_t* src, const std::uint8_t* next,
+                                                 std::size_t groups, std::uint8_t* dst) {
     // Pixels 0, 2, 4 of a 16-byte load, and pixel 6 at byte 10 of the load
     // eight bytes on.
     const __m128i low = _mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, 12, 13, 14, -1, -1, -1, -1, -1);
@@ -367,6 +367,7 @@ __attribute__((target("ssse3"))) void HalveSsse3(const std::uint8_t* src, std::s
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (std::size_t g = 0; g < groups; ++g) {
         const std::uint8_t* p = src + g * 48u;
+        __builtin_prefetch(next + g * 48u);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
@@ -385,6 +386,7 @@ __attribute__((target("ssse3"))) void HalveSsse3(const std::uint8_t* src, std::s
 // the 0xFF on top replaces.
 template <bool Streamed, bool Indexed>
 __attribute__((target("sse4.1"))) void GatherSse41(const std::uint8_t* row,
+                                                   const std::uint8_t* next,
                                                    const std::uint32_t* offsets,
                                                    const std::uint32_t* lut, std::size_t groups,
                                                    std::uint8_t* dst) {
@@ -400,6 +402,7 @@ __attribute__((target("sse4.1"))) void GatherSse41(const std::uint8_t* row,
     };
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t i = g * 4u;
+        __builtin_prefetch(next + offsets[i]);
         __m128i v = _mm_cvtsi32_si128(word(i));
         v = _mm_insert_epi32(v, word(i + 1u), 1);
         v = _mm_insert_epi32(v, word(i + 2u), 2);
@@ -411,8 +414,8 @@ __attribute__((target("sse4.1"))) void GatherSse41(const std::uint8_t* row,
 }
 #endif
 
-using GatherKernel = void (*)(const std::uint8_t*, const std::uint32_t*, const std::uint32_t*,
-                              std::size_t, std::uint8_t*);
+using GatherKernel = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint32_t*,
+                              const std::uint32_t*, std::size_t, std::uint8_t*);
 
 // Null where the machine has no lane inserts.
 template <bool Streamed, bool Indexed>
@@ -425,7 +428,7 @@ GatherKernel ChooseGather() {
     return nullptr;
 }
 
-using HalveKernel = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*);
+using HalveKernel = void (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t*);
 
 // Null where the machine has no shuffles.
 HalveKernel ChooseHalve(bool streamed) {
@@ -514,7 +517,8 @@ bool DibWriter::SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t 
 }
 
 bool DibWriter::HalveWide(const std::uint8_t* row, std::int32_t available, std::int32_t x0,
-                          std::int32_t count, std::uint8_t* dst, Stores stores) const {
+                          std::int32_t count, std::uint8_t* dst, Stores stores,
+                          const std::uint8_t* next) const {
     static const HalveKernel cached = ChooseHalve(false);
     static const HalveKernel streamed = ChooseHalve(true);
     const HalveKernel kernel = stores == Stores::Streamed ? streamed : cached;
@@ -536,7 +540,8 @@ bool DibWriter::HalveWide(const std::uint8_t* row, std::int32_t available, std::
         [&](std::size_t first, std::size_t n) {
             const std::size_t fits = room / 2u > first ? (room / 2u - first) / 8u : 0u;
             const std::size_t groups = std::min(n / 8u, fits);
-            kernel(row + (x + 2u * first) * 3u, groups, dst + first * 4u);
+            const std::size_t at = (x + 2u * first) * 3u;
+            kernel(row + at, (next ? next : row) + at, groups, dst + first * 4u);
             if (groups * 8u < n)
                 rest(first + groups * 8u, n - groups * 8u);
         },
@@ -563,50 +568,67 @@ std::uint32_t DibWriter::ColumnBytes() const {
 
 bool DibWriter::GatherWide(const std::uint8_t* row, std::int32_t available,
                            const std::uint32_t* offsets, std::int32_t count, std::uint8_t* dst,
-                           Stores stores) const {
+                           Stores stores, const std::uint8_t* next) const {
     if (!GathersWide() || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
         return false;
     const std::size_t n = static_cast<std::size_t>(count);
     const DibSource::Layout layout = source_.GetLayout();
-    if (layout == DibSource::Layout::Bgr24) {
-        // 4-byte loads: the offsets run one way, so the ends bound them.
-        const std::size_t last = std::max(offsets[0], offsets[n - 1]);
-        if (last + 4u > static_cast<std::size_t>(available) * 3u)
-            return false;
-    }
     const bool indexed = layout == DibSource::Layout::Index8;
+    // 4-byte loads of 24-bit pixels read a byte past them: the pixels [lo,
+    // hi) are loaded so, those at the end the offsets rise towards that
+    // would reach past the `available` pixels are read exactly.
+    std::size_t lo = 0, hi = n;
+    if (layout == DibSource::Layout::Bgr24) {
+        const std::size_t end = static_cast<std::size_t>(available) * 3u;
+        if (offsets[n - 1] >= offsets[0]) {
+            while (hi > lo && offsets[hi - 1] + 4u > end)
+                --hi;
+        } else {
+            while (lo < hi && offsets[lo] + 4u > end)
+                ++lo;
+        }
+        auto exact = [&](std::size_t i) {
+            PutWord(dst, i, 0xFF000000u | DibSource::Bgr(row + offsets[i]));
+        };
+        for (std::size_t i = 0; i < lo; ++i)
+            exact(i);
+        for (std::size_t i = hi; i < n; ++i)
+            exact(i);
+    }
     static const GatherKernel kernels[2][2] = {
         {ChooseGather<false, false>(), ChooseGather<false, true>()},
         {ChooseGather<true, false>(), ChooseGather<true, true>()}};
     const GatherKernel kernel = kernels[stores == Stores::Streamed ? 1 : 0][indexed ? 1 : 0];
     const std::uint32_t* lut = lut_;
-    auto word = [row, offsets, lut, indexed](std::size_t i) {
+    const std::uint32_t* at = offsets + lo;
+    std::uint8_t* out = dst + lo * 4u;
+    auto word = [row, at, lut, indexed](std::size_t i) {
         if (indexed)
-            return lut[row[offsets[i]]];
+            return lut[row[at[i]]];
         // The fourth byte loaded is overwritten by the 0xFF on top.
         std::uint32_t v;
-        std::memcpy(&v, row + offsets[i], 4);
+        std::memcpy(&v, row + at[i], 4);
         return v | 0xFF000000u;
     };
 #if defined(__SSE2__)
     if (kernel) {
         auto rest = [&](std::size_t first, std::size_t count) {
             for (std::size_t i = first; i < first + count; ++i)
-                PutWord(dst, i, word(i));
+                PutWord(out, i, word(i));
         };
         InGroups<4>(
-            n, dst,
+            hi - lo, out,
             [&](std::size_t first, std::size_t count) {
-                kernel(row, offsets + first, lut, count / 4u, dst + first * 4u);
+                kernel(row, next ? next : row, at + first, lut, count / 4u, out + first * 4u);
             },
             rest);
         return true;
     }
 #endif
     if (stores == Stores::Streamed) {
-        WritePairs<true>(word, n, dst);
+        WritePairs<true>(word, hi - lo, out);
     } else {
-        WritePairs<false>(word, n, dst);
+        WritePairs<false>(word, hi - lo, out);
     }
     return true;
 }

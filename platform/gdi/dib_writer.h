@@ -50,18 +50,22 @@ class DibWriter {
     bool GathersWide() const;
     std::uint32_t ColumnBytes() const;
     // Gather into wide storage of the pixels at byte offsets offsets[0 ..
-    // count - 1] of the row, running one way: one load per pixel and no
-    // conversion but the table of an 8-bit source. False, writing nothing,
-    // where a load would reach past the `available` pixels (the caller then
-    // uses Gather) or GathersWide() does not hold.
+    // count - 1] of a row whose first `available` pixels are there, running
+    // one way: one load per pixel and no conversion but the table of an
+    // 8-bit source. `next`, when not null, is the row drawn after this one,
+    // whose bytes at the same offsets are asked for meanwhile. False, writing
+    // nothing, where GathersWide() does not hold.
     bool GatherWide(const std::uint8_t* row, std::int32_t available, const std::uint32_t* offsets,
-                    std::int32_t count, std::uint8_t* dst, Stores stores) const;
+                    std::int32_t count, std::uint8_t* dst, Stores stores,
+                    const std::uint8_t* next) const;
     // Every other pixel of a 24-bit row into wide storage, the 2:1 of a 50 %
     // view: pixels x0, x0 + 2, ..., x0 + 2 * (count - 1), all below
-    // `available`. False, writing nothing, for other sources and targets or
-    // where the machine has no shuffles.
+    // `available`, asking for `next` like GatherWide. False, writing
+    // nothing, for other sources and targets or where the machine has no
+    // shuffles.
     bool HalveWide(const std::uint8_t* row, std::int32_t available, std::int32_t x0,
-                   std::int32_t count, std::uint8_t* dst, Stores stores) const;
+                   std::int32_t count, std::uint8_t* dst, Stores stores,
+                   const std::uint8_t* next) const;
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
     // Unfenced copies are ordered by a later fenced one or by StreamFence.

@@ -193,7 +193,7 @@ class Stretch {
     // the given stores where the path has them (whole-number zoom and
     // enlarging write through the cache).
     void BuildRow(const DibSource::Row& row, std::int32_t a, std::int32_t b, std::uint8_t* out,
-                  Stores stores) const {
+                  Stores stores, const std::uint8_t* next = nullptr) const {
         const std::size_t from = static_cast<std::size_t>(a - area_.left);
         const std::int32_t* cols = &cols_[from];
         const std::int32_t count = b - a;
@@ -205,10 +205,12 @@ class Stretch {
             return;
         }
         if (words_.empty()) {
-            if (halve_ && writer_.HalveWide(row.data, row.available, cols[0], count, out, stores))
+            if (halve_ &&
+                writer_.HalveWide(row.data, row.available, cols[0], count, out, stores, next)) {
                 return;
-            if (!offsets_.empty() &&
-                writer_.GatherWide(row.data, row.available, &offsets_[from], count, out, stores)) {
+            }
+            if (!offsets_.empty() && writer_.GatherWide(row.data, row.available, &offsets_[from],
+                                                        count, out, stores, next)) {
                 return;
             }
             writer_.Gather(row.data, row.available, cols, count, out);
@@ -259,6 +261,12 @@ class Stretch {
                  std::int32_t b, std::int32_t ty, bool viaRow) {
         auto* cached = reinterpret_cast<std::uint8_t*>(row_.data());
         const Stores stores = streamed_ ? Stores::Streamed : Stores::Cached;
+        if (!viaRow && (halve_ || !offsets_.empty())) {
+            // The gathers ask for the next row's bytes themselves, column by
+            // column, in step with their own reads.
+            BuildRow(row, a, b, TargetAt(a, ty), stores, next.data);
+            return;
+        }
         std::int32_t c = a;
         while (c < b) {
             const std::int32_t e = ChunkEnd(c, b, ty);
