@@ -4,6 +4,7 @@
 //   pixmend_app_bench read FILE [REPS]           read it as File Open does
 //   pixmend_app_bench open FILE MODE [REPS]
 //   pixmend_app_bench repaint FILE [ITERATIONS [MODE]]
+//   pixmend_app_bench save FILE DEST [REPS]      Save As DEST, then Save REPS times
 // MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
 #include "app/command_ids.h"
@@ -23,6 +24,7 @@ int Usage() {
                  "       pixmend_app_bench read FILE [REPS]\n"
                  "       pixmend_app_bench open FILE MODE [REPS]\n"
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
+                 "       pixmend_app_bench save FILE DEST [REPS]\n"
                  "       pixmend_app_bench all FILE\n"
                  "MODE: normal, zoom200, zoom400, shrink50, fit\n");
     return 2;
@@ -70,6 +72,11 @@ int main(int argc, char** argv) {
         if (mode == 0 || !Count(argc, argv, 4, 5, &n))
             return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
+    }
+    if (what == "save") {
+        if (argc < 4 || !Count(argc, argv, 4, 5, &n))
+            return Usage();
+        return appbench::RunSave(file, argv[3], n) ? 0 : 1;
     }
     if (what == "repaint" || what == "all") {
         // The libraries alone, before the window system starts.

@@ -90,7 +90,15 @@ void SetRate(benchmark::State& state, double pixels) {
         benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Stretch(benchmark::State& state, std::uint32_t bits, const Geometry& g) {
+// Which stores wide destinations get: chosen by size, or forced one way to
+// show what the choice gains.
+enum class Stores { Chosen, Streamed, Cached };
+
+void Stretch(benchmark::State& state, std::uint32_t bits, const Geometry& g,
+             Stores stores = Stores::Chosen) {
+    gdi::SetStreamingThreshold(stores == Stores::Streamed ? 1u
+                               : stores == Stores::Cached ? SIZE_MAX
+                                                          : 0u);
     Picture picture(bits);
     Destination dst(g.targetW, g.targetH);
     for (auto _ : state) {
@@ -101,6 +109,7 @@ void Stretch(benchmark::State& state, std::uint32_t bits, const Geometry& g) {
         benchmark::DoNotOptimize(rows);
     }
     SetRate(state, static_cast<double>(g.dstW) * g.dstH);
+    gdi::SetStreamingThreshold(0);
 }
 
 // The view's modes on a 4000 x 3000 picture in a 1920 x 1080 client: the
@@ -155,6 +164,12 @@ void BM_Stretch24_Shrink50General(benchmark::State& s) {
 void BM_Stretch24_Zoom400Large(benchmark::State& s) {
     Stretch(s, 24, kZoom400Large);
 }
+void BM_Stretch24_Zoom400Streamed(benchmark::State& s) {
+    Stretch(s, 24, kZoom400, Stores::Streamed);
+}
+void BM_Stretch24_Zoom400LargeCached(benchmark::State& s) {
+    Stretch(s, 24, kZoom400Large, Stores::Cached);
+}
 
 BENCHMARK(BM_Stretch8_Normal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stretch8_Zoom200)->Unit(benchmark::kMicrosecond);
@@ -168,6 +183,8 @@ BENCHMARK(BM_Stretch24_Shrink50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stretch24_Fit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stretch24_Shrink50General)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stretch24_Zoom400Large)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stretch24_Zoom400Streamed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stretch24_Zoom400LargeCached)->Unit(benchmark::kMicrosecond);
 
 // The limits, on the same kind of destination: every drawn pixel is written
 // once, so no stretch onto it can beat filling it; the fill is done with

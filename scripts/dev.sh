@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick time)
+bench_packages=(libbenchmark-dev imagemagick time xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -67,11 +67,9 @@ bench)
     # The build type of the program users build (the default, RelWithDebInfo:
     # -O2), so that the figures are those of the program they run.
     build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    build-bench/bench/pixmend_bench "${@:2}"
-    # The whole program against cat and ImageMagick on one large BMP.
-    if [ -x build-bench/bench/pixmend_app_bench ]; then
-        bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
-    fi
+    # The closing table: the graphics calls and the whole program against
+    # their limits and peers (arguments after `bench` go to bench/report.sh).
+    bench/report.sh -b build-bench/bench "${@:2}"
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2
