@@ -8,6 +8,7 @@
 #include "bench/app_shown_pixels.h"
 #include "image/dib.h"
 #include "platform/automation.h"
+#include "platform/qt/testing/present_timing.h"
 #include "view/dib_view.h"
 #include "view/view_geometry.h"
 
@@ -315,6 +316,15 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         residentKb = ResidentKb();
         return After::kNow;
     });
+    // Showing the backing store without the program, once the memory is
+    // read (the copy's own image would count): Qt's paint of the client
+    // area, and the copy it makes into the window system's buffer.
+    double qtRepaintMs = 0, copyMs = 0;
+    driver.Add([&](DibWindow& w) {
+        qtRepaintMs = qtbackend::testing::MedianClientRepaintMs(w.view->hwnd, iterations);
+        copyMs = qtbackend::testing::MedianClientCopyMs(w.view->hwnd, iterations);
+        return After::kNow;
+    });
 
     if (!driver.Run()) {
         std::fprintf(stderr, "repaint: %s\n", driver.Error().c_str());
@@ -335,6 +345,10 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         Line("part_stretch", ModeFields(modes[i]) + " " + client + " " +
                                  SummaryFields(Summarise(perModeParts[i]->stretch)));
     }
+    char shown[160];
+    std::snprintf(shown, sizeof shown, "%s qt_repaint_median_ms=%.3f copy_median_ms=%.3f",
+                  ModeFields(modes.back()).c_str(), qtRepaintMs, copyMs);
+    Line("present", shown);
     const std::uint64_t imageBytes = FileBytes(file);
     char fields[256];
     std::snprintf(

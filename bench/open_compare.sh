@@ -125,10 +125,14 @@ fi
 for ((i = 0; i < 3; i++)); do
     "$bench" repaint "$file" "$repaints" 2>/dev/null >"$work/repaint$i"
     sample hwm_offscreen_kb "$(grep '^memory ' "$work/repaint$i" | value hwm_kb)"
+    sample show_offscreen "$(grep '^present ' "$work/repaint$i" | value qt_repaint_median_ms)"
+    sample copy_offscreen "$(grep '^present ' "$work/repaint$i" | value copy_median_ms)"
     if command -v xvfb-run >/dev/null; then
         QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2560x1600x24" \
             "$bench" repaint "$file" 10 2>/dev/null >"$work/xrepaint$i" || true
         sample hwm_x_kb "$(grep '^memory ' "$work/xrepaint$i" | value hwm_kb)"
+        sample show_x "$(grep '^present ' "$work/xrepaint$i" | value qt_repaint_median_ms)"
+        sample copy_x "$(grep '^present ' "$work/xrepaint$i" | value copy_median_ms)"
     fi
 done
 for m in normal zoom200 zoom400 shrink50 fit; do
@@ -178,6 +182,11 @@ echo
 echo "Full repaint of a 1920 x 1080 view client, median ms of $repaints, median of 3 processes"
 for m in normal zoom200 zoom400 shrink50 fit; do
     printf '  %-10s %8s\n' "$m" "$(med "repaint_$m")"
+done
+for where in offscreen x; do
+    [ -z "$(med "show_$where")" ] && continue
+    printf '  showing it (%s): Qt paints the client %s ms, of which the copy into its buffer %s ms\n' \
+        "$([ $where = x ] && echo Xvfb || echo offscreen)" "$(med "show_$where")" "$(med "copy_$where")"
 done
 echo
 budget=$((bytes / 1024 + 64 * 1024))

@@ -62,7 +62,7 @@ fi
 # in microseconds, as "name value".
 graphics() {
     "${pin[@]}" "$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_format=json 2>/dev/null |
+        --benchmark_min_time=0.2 --benchmark_format=json 2>/dev/null |
         awk -F'"' '
             $2 == "name" { name = $4 }
             $2 == "real_time" { split($3, v, /[:,]/); t = v[2] + 0 }
@@ -160,6 +160,12 @@ for where in offscreen x; do
     [ -z "$hwm" ] && continue
     row "Peak resident memory at every mode, 1920 x 1080 ($([ $where = x ] && echo Xvfb || echo offscreen)) (ours / budget)" \
         "image bytes + 64 MiB" "$budget" "$(awk -v h="$hwm" 'BEGIN { printf "%.1f", h / 1024 }')" MiB over
+done
+for where in x offscreen; do
+    [ -z "$(program "show_$where")" ] && continue
+    row "Painting straight into the window system's buffer ($([ $where = x ] && echo Xvfb || echo offscreen)): what it would save (copy / Qt's paint)" \
+        "Qt's paint of the 1920 x 1080 client" "$(program "show_$where")" \
+        "$(program "copy_$where")" ms over
 done
 for m in normal zoom200 zoom400 shrink50 fit; do
     row "Full repaint of the 1920 x 1080 view, $m (ours / target)" "target" 4 \
