@@ -7,9 +7,19 @@
 //   pixmend_app_bench save FILE DEST [REPS]      Save As DEST, then Save REPS times
 // MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
+//   pixmend_app_bench size FILE WIDTH HEIGHT [REPS]  Change Size of FILE
+//   pixmend_app_bench clipboard FILE [REPS]      Copy DIB, Paste (and xclip under X11)
+//   pixmend_app_bench make8 FILE [WIDTH HEIGHT]  write an 8-bit grey ramp BMP
+//   pixmend_app_bench invert FILE [REPS]         Invert colors (8-bit FILE)
+//   pixmend_app_bench threshold FILE [REPS]      Monochromatic, threshold
+//   pixmend_app_bench dither FILE [REPS]         Monochromatic, Dithering
+//   pixmend_app_bench dither_cancel FILE [REPS]  a dither cancelled midway
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
+#include "bench/app_change_size.h"
+#include "bench/app_clipboard.h"
 #include "bench/app_measure.h"
+#include "bench/app_ops.h"
 #include "bench/app_scenarios.h"
 
 #include <cstdio>
@@ -26,6 +36,10 @@ int Usage() {
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
                  "       pixmend_app_bench save FILE DEST [REPS]\n"
                  "       pixmend_app_bench all FILE\n"
+                 "       pixmend_app_bench size FILE WIDTH HEIGHT [REPS]\n"
+                 "       pixmend_app_bench clipboard FILE [REPS]\n"
+                 "       pixmend_app_bench make8 FILE [WIDTH HEIGHT]\n"
+                 "       pixmend_app_bench invert|threshold|dither|dither_cancel FILE [REPS]\n"
                  "MODE: normal, zoom200, zoom400, shrink50, fit\n");
     return 2;
 }
@@ -62,6 +76,21 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (what == "make8") {
+        int w = 0, h = 0;
+        if (!Count(argc, argv, 3, 4000, &w) || !Count(argc, argv, 4, 3000, &h))
+            return Usage();
+        return appbench::WriteGreyRamp8(file, w, h) ? 0 : 1;
+    }
+    if (what == "invert" || what == "threshold" || what == "dither" || what == "dither_cancel") {
+        if (!Count(argc, argv, 3, 5, &n))
+            return Usage();
+        const bool ok = what == "invert"      ? appbench::RunInvert(file, n)
+                        : what == "threshold" ? appbench::RunThreshold(file, n)
+                        : what == "dither"    ? appbench::RunDither(file, n)
+                                              : appbench::RunDitherCancel(file, n);
+        return ok ? 0 : 1;
+    }
     if (what == "read") {
         if (!Count(argc, argv, 3, 10, &n))
             return Usage();
@@ -77,6 +106,20 @@ int main(int argc, char** argv) {
         if (argc < 4 || !Count(argc, argv, 4, 5, &n))
             return Usage();
         return appbench::RunSave(file, argv[3], n) ? 0 : 1;
+    }
+    if (what == "size") {
+        int w = 0, h = 0;
+        if (argc < 5 || !Count(argc, argv, 3, 0, &w) || !Count(argc, argv, 4, 0, &h) || w > 32767 ||
+            h > 32767 || !Count(argc, argv, 5, 5, &n)) {
+            return Usage();
+        }
+        return appbench::RunChangeSize(file, static_cast<SHORT>(w), static_cast<SHORT>(h), n) ? 0
+                                                                                              : 1;
+    }
+    if (what == "clipboard") {
+        if (!Count(argc, argv, 3, 7, &n) || argc > 4)
+            return Usage();
+        return appbench::RunClipboard(file, n) ? 0 : 1;
     }
     if (what == "repaint" || what == "all") {
         // The libraries alone, before the window system starts.

@@ -34,7 +34,9 @@ bool ProgramDriver::OnIdle() {
         return !started_;
     }
     started_ = true;
-    if (ending_)
+    // A disabled main window is inside a dialog or a long command: its
+    // dialog handlers act there, the next step waits for the main loop.
+    if (ending_ || !IsWindowEnabled(w->hwnd))
         return true;
     while (error_.empty() && next_ < steps_.size()) {
         const After after = steps_[next_](*w);

@@ -18,13 +18,13 @@ cd "$(dirname "$0")/.."
 dir=build-bench/bench
 runs=7
 repaints=100
-results=
+out=
 while getopts "b:r:n:o:" opt; do
     case $opt in
     b) dir=$OPTARG ;;
     r) runs=$OPTARG ;;
     n) repaints=$OPTARG ;;
-    o) results=$OPTARG ;;
+    o) out=$OPTARG ;;
     *) sed -n '2,14p' "$0" >&2; exit 2 ;;
     esac
 done
@@ -71,20 +71,8 @@ copy=$work/copy.bmp
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
-now_ns() { date +%s%N; }
-# wall_ms COMMAND...: the command's wall-clock time in ms.
-wall_ms() {
-    local t0 t1
-    t0=$(now_ns)
-    "$@" >/dev/null 2>&1
-    t1=$(now_ns)
-    awk -v d="$((t1 - t0))" 'BEGIN { printf "%.3f\n", d / 1e6 }'
-}
-# value KEY: the value of key=... on standard input.
-value() {
-    awk -v k="$1" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) { print kv[2]; exit } } }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
 # Peak resident memory of a command in kB.
 peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
 
@@ -144,10 +132,10 @@ sample baseline_kb "$(grep '^memory ' "$work/repaint0" | value baseline_hwm_kb)"
 
 med() { awk -v k="$1" '$1 == k && $2 != "" { print $2 }' "$samples" | median; }
 keys=$(awk '{ print $1 }' "$samples" | sort -u)
-if [ -n "$results" ]; then
-    : >"$results"
-    for k in $keys; do echo "$k $(med "$k")" >>"$results"; done
-    echo "file_bytes $bytes" >>"$results"
+if [ -n "$out" ]; then
+    : >"$out"
+    for k in $keys; do echo "$k $(med "$k")" >>"$out"; done
+    echo "file_bytes $bytes" >>"$out"
 fi
 
 # The verdicts, medians against medians.

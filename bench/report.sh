@@ -27,6 +27,9 @@ while getopts "b:p:r:B:" opt; do
 done
 shift $((OPTIND - 1))
 
+# shellcheck source=bench/timing.sh
+source bench/timing.sh
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pin=()
@@ -82,7 +85,6 @@ for ((i = 0; i < processes; i++)); do
 done
 bench/open_compare.sh -b "$dir" -r "$runs" -o "$work/program" "$@" >"$work/program.txt"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ours() { awk -v k="BM_$1" '$1 == k { print $2 }' "$work/ours" | median; }
 earlier() { [ -f "$work/old" ] && awk -v k="BM_$1" '$1 == k { print $2 }' "$work/old" | median; }
 program() { awk -v k="$1" '$1 == k { print $2 }' "$work/program"; }

@@ -68,8 +68,9 @@ void ScrollWindow::SetPos(SHORT bar, WORD pos) {
     }
     SetScrollPos(hwnd, bar, static_cast<SHORT>(pos), TRUE);
     if (step != 0) {
-        // The move in pixels, in signed 16-bit arithmetic.
-        WORD delta = static_cast<WORD>(static_cast<WORD>(current - pos) * step);
+        // The move in pixels, in signed 16-bit arithmetic: the product of
+        // the two 16-bit values is formed in 32 bits unsigned and narrowed.
+        WORD delta = static_cast<WORD>(static_cast<DWORD>(static_cast<WORD>(current - pos)) * step);
         SHORT d = static_cast<SHORT>(delta);
         if (bar == SB_HORZ) {
             ::ScrollWindow(hwnd, d, 0, nullptr, nullptr);

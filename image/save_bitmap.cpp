@@ -91,6 +91,8 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
         w.saved = 1;
         return TRUE;
     }
+    // The file on disk is not the image any more, whatever it was before.
+    w.saved = 0;
     MessageBox(w.hwnd, "Writing error", theApp->name, MB_ICONEXCLAMATION);
     return FALSE;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace automation {
@@ -119,6 +120,12 @@ bool RequestEndSession();
 
 // ---- Read-back.
 
+// Called each time SetWindowText (SetDlgItemText, SetDlgItemInt) has set a
+// window's text, with the window and the new text: a test follows a progress
+// display row by row. The observer may post input (SendKey, ClickClient,
+// ClickCloseBox) but must not create or destroy windows.
+void OnWindowText(std::function<void(HWND window, const std::string& text)> observer);
+
 // Client-area pixels of a window as the screen shows them, 0x00RRGGBB, row
 // by row. False when the window is gone.
 bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>& out);
@@ -127,5 +134,16 @@ LPCSTR CurrentCursor();
 // Every top-level window and dialog alive, and the window text of any window.
 std::vector<HWND> TopLevelWindows();
 std::string WindowText(HWND window);
+
+// ---- The desktop clipboard, as another program sees it.
+
+// Replaces the desktop clipboard's content as another program would: each
+// MIME type with its bytes. A type given no bytes is announced without data.
+void PutForeignClipboard(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types);
+// The MIME types the desktop clipboard offers now, and the bytes another
+// program gets for one of them (empty when none).
+std::vector<std::string> DesktopClipboardTypes();
+std::vector<std::uint8_t> DesktopClipboardBytes(const std::string& type);
 
 }  // namespace automation

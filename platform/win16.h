@@ -3,6 +3,8 @@
 // Integer widths follow the classic 16-bit interface: WORD, SHORT, UINT and
 // BOOL are 16 bits, DWORD and LONG 32 bits. Handles are typed opaque pointers;
 // a stale or foreign handle makes a call fail, never crash. Nothing throws.
+// Threads: every call belongs to the GUI thread (the one that starts the
+// program), except PostMessage, which any thread may call.
 #pragma once
 
 #include <cstddef>
@@ -727,6 +729,8 @@ void ClientToScreen(HWND window, POINT* p);
 // Message queue
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags);
+// From any thread. From another thread the window cannot be checked at once:
+// a message for a window that is gone then reaches no procedure.
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(SHORT exitCode);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

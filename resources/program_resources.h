@@ -1,5 +1,5 @@
 // Registers the program's resources by name: the menu "MainMenu", the
-// accelerator table "AccTable" and the icon "MainIcon".
+// accelerator table "AccTable", the icon "MainIcon" and the dialog templates.
 #pragma once
 
 void RegisterProgramResources();

@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-test_packages=(libgtest-dev libgmock-dev libpng-dev)
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick time xvfb xauth)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -70,6 +70,9 @@ bench)
     # The closing table: the graphics calls and the whole program against
     # their limits and peers (arguments after `bench` go to bench/report.sh).
     bench/report.sh -b build-bench/bench "${@:2}"
+    bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+    # The colour operations against GraphicsMagick on one core.
+    bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2

@@ -109,6 +109,12 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 }
 
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
+    if (width > 0 && height > 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                static_cast<std::uint64_t>(StorageBytes(format)) >
+            kernel::MemoryLimit()) {
+        return nullptr;
+    }
     BitmapObject* b = nullptr;
     std::uintptr_t value = BitmapTable().Allocate(&b);
     if (!value)
@@ -130,6 +136,8 @@ HBITMAP CreateBitmap(SHORT width, SHORT height, UINT planes, UINT bitsPerPixel, 
         return nullptr;
     }
     HBITMAP h = NewBitmap(width, height, format);
+    if (h && planes > 1)
+        FindBitmapObject(h)->planes = static_cast<std::uint8_t>(planes);
     if (!h || !bits)
         return h;
     const PixelBuffer& buf = *LookupBitmap(h);

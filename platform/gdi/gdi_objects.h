@@ -17,6 +17,9 @@ struct BitmapObject {
     PixelBuffer buffer;
     std::uint8_t* storage = nullptr;  // owned; buffer.pixels points into it
     HDC selectedIn = nullptr;         // the one memory context holding it
+    // The planes CreateBitmap was given (4 planes of 1 bit are stored as
+    // one plane of 4 bits); GetObject reports the bits per pixel per plane.
+    std::uint8_t planes = 1;
 };
 
 struct BrushObject {

@@ -243,8 +243,8 @@ SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {
         ((static_cast<std::uint32_t>(buf.width) * static_cast<std::uint32_t>(bits) + 15u) / 16u) *
         2u;
     bm.bmWidthBytes = static_cast<SHORT>(static_cast<std::uint16_t>(widthBytes & 0xFFFFu));
-    bm.bmPlanes = 1;
-    bm.bmBitsPixel = static_cast<BYTE>(bits);
+    bm.bmPlanes = b->planes;
+    bm.bmBitsPixel = static_cast<BYTE>(bits / b->planes);
     bm.bmBits = nullptr;
     std::size_t n = static_cast<std::size_t>(bytes) < sizeof(BITMAP)
                         ? static_cast<std::size_t>(bytes)

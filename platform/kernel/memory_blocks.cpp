@@ -353,6 +353,12 @@ bool FindBlock(const void* address, BlockExtent* out) {
     return true;
 }
 
+std::uint64_t MemoryLimit() {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return CurrentLimit(r);
+}
+
 void SetMemoryLimit(std::uint64_t bytes) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);

@@ -16,8 +16,13 @@ struct BlockExtent {
 // size); the extent is then written to `out`.
 bool FindBlock(const void* address, BlockExtent* out);
 
+// The largest request GlobalAlloc grants now; whatever is made from outside
+// data (a picture from the clipboard) is held to it too.
+std::uint64_t MemoryLimit();
+
 // Test interface: requests beyond `bytes` are refused as if the memory could
-// not be had (0 restores the default limit).
+// not be had (0 restores the default limit). The limit holds for memory
+// blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
 
 }  // namespace kernel

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QThread>
 
@@ -141,24 +142,27 @@ class InputFilter : public QObject {
     }
 };
 
-int g_argc = 1;
 char g_arg0[] = "pixmend";
-char* g_argv[] = {g_arg0, nullptr};
 
 }  // namespace
 
 bool EnsureApplication(int argc, char** argv) {
     if (QApplication::instance())
         return true;
-    static int s_argc = 0;
-    static char** s_argv = nullptr;
-    if (argc > 0 && argv) {
-        s_argc = argc;
-        s_argv = argv;
-    } else {
-        s_argc = g_argc;
-        s_argv = g_argv;
+    // Qt is given the program's name alone: it would act on options of its
+    // own in the command line (-style, -reverse, -platform...) and remove
+    // them from the list in place. The program takes no arguments.
+    // The program reads no configuration and keeps nothing between runs, so
+    // Qt's own settings (the file dialog's folder and history, the colour
+    // chooser's custom colours) go nowhere: no file can lie under /dev/null.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
     }
+    static int s_argc = 1;
+    static char* s_argv[] = {g_arg0, nullptr};
+    if (argc > 0 && argv && argv[0])
+        s_argv[0] = argv[0];
     auto* app = new (std::nothrow) QApplication(s_argc, s_argv);
     if (!app)
         return false;

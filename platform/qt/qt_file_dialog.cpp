@@ -6,9 +6,15 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +43,59 @@ QString QtFilter(const FileDialogRequest::Filter& filter) {
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// Types and icons from the name alone. Qt's own provider reads a file whose
+// name says too little, and a read of a FIFO, a device or a file under /proc
+// may never return: listing a folder must not open its files.
+class NameOnlyIcons : public QFileIconProvider {
+  public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        return QIcon::fromTheme(MimeOf(info).iconName(), icon(File));
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QStringLiteral("Drive");
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        const QMimeType mime = MimeOf(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+  private:
+    QMimeType MimeOf(const QFileInfo& info) const {
+        return mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase mimes_;
+};
+
+// While a path is typed, Qt selects in its list each folder the text names
+// on the way, the shown folder's own entry included, and deselects through a
+// list of selected rows that can miss that entry: it stays selected, counts
+// as the first choice, and the Open button (grayed) and Enter act on the
+// shown folder instead of the typed file. Only entries of the shown folder
+// may stay selected.
+void KeepSelectionInFolder(QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!edit || !list || !list->selectionModel())
+        return;
+    QObject::connect(edit, &QLineEdit::textChanged, dialog, [list]() {
+        QItemSelectionModel* selection = list->selectionModel();
+        const QModelIndex shown = list->rootIndex();
+        for (const QModelIndex& index : selection->selectedIndexes()) {
+            if (index.parent() != shown)
+                selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    });
+}
+
 }  // namespace
 
 struct QtFileDialog::Impl : ModalState {
@@ -61,6 +120,11 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         // The replace question and the existence checks are the caller's.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        // Deleted with the dialog, after its file model.
+        auto* icons = new NameOnlyIcons;
+        QObject::connect(dialog, &QObject::destroyed, [icons]() { delete icons; });
+        dialog->setIconProvider(icons);
+        KeepSelectionInFolder(dialog);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (!request.title.empty()) {

@@ -4,10 +4,13 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/user/automation_parts.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/user/backend.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
+#include "platform/user/window_lifetime.h"
 
 #include <cstdlib>
 
@@ -39,9 +42,11 @@ void Reset() {
     user::ClearQueue();
     user::ResetIdleHooks();
     user::ResetModalAutomation();
+    user::ResetClipboard();
     SetFocus(nullptr);
     user::SetActive(nullptr);
     qtbackend::Pump(false);
+    user::FreeDeadWindows();
 }
 
 void SetIdleHook(std::function<bool()> hook) {
@@ -200,6 +205,19 @@ std::vector<HWND> TopLevelWindows() {
 std::string WindowText(HWND window) {
     const user::Window* w = user::Lookup(window);
     return w ? w->text : std::string();
+}
+
+void PutForeignClipboard(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types) {
+    qtbackend::PutForeignClipboard(types);
+}
+
+std::vector<std::string> DesktopClipboardTypes() {
+    return qtbackend::ClipboardTypes();
+}
+
+std::vector<std::uint8_t> DesktopClipboardBytes(const std::string& type) {
+    return qtbackend::ClipboardBytes(type);
 }
 
 }  // namespace automation

@@ -33,4 +33,7 @@ void ResetCursor();
 // Closes the help window if it is open.
 void CloseHelp();
 
+// The observer of automation::OnWindowText; null for none.
+void SetTextObserver(std::function<void(HWND, const std::string&)> observer);
+
 }  // namespace user

@@ -60,10 +60,10 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (w.buttonKind == ButtonKind::Group)
                 return 0;
             SetFocus(h);
-            if (Window* live = Lookup(h)) {
-                live->pressed = true;
-                live->tracking = true;
-                qtbackend::ApplyPressed(*live);
+            if (!w.dead) {
+                w.pressed = true;
+                w.tracking = true;
+                qtbackend::ApplyPressed(w);
                 if (owner)
                     DrawOwnerItem(h, ODA_SELECT, nullptr);
             }
@@ -76,7 +76,7 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             qtbackend::ApplyPressed(w);
             if (owner)
                 DrawOwnerItem(h, ODA_SELECT, nullptr);
-            if (Window* live = Lookup(h); live && Inside(*live, lParam))
+            if (!w.dead && Inside(w, lParam))
                 ClickControl(h);
             return 0;
         case WM_KEYDOWN:
@@ -165,8 +165,8 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONDOWN:
             SetFocus(h);
-            if (Window* live = Lookup(h)) {
-                qtbackend::EditClick(*live, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
+            if (!w.dead) {
+                qtbackend::EditClick(w, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
                                      static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
             }
             return 0;
@@ -230,9 +230,8 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
     }
     if (own) {
         gdi::ReleaseSurfaceDC(dc);
-        if (Window* live = Lookup(control)) {
-            qtbackend::UpdateClient(*live, ClientRect(*live));
-        }
+        if (!w->dead)
+            qtbackend::UpdateClient(*w, ClientRect(*w));
     }
 }
 

@@ -92,9 +92,8 @@ void ApplyMinMax(Window& w) {
         SendMessage(w.handle, WM_GETMINMAXINFO, 0, low.lParam());
         mmi = *low.get();
     }
-    if (Window* live = Lookup(w.handle)) {
-        qtbackend::ApplyMinimumSize(*live, mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
-    }
+    if (!w.dead)
+        qtbackend::ApplyMinimumSize(w, mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
 }
 
 namespace {
@@ -141,12 +140,10 @@ void FinalDestroy(HWND handle) {
     Window* w = Lookup(handle);
     if (!w)
         return;
+    // Each child takes itself out of the list.
     const std::vector<HWND> children = w->children;
     for (HWND c : children)
         FinalDestroy(c);
-    w = Lookup(handle);
-    if (!w)
-        return;
     ForgetFocus(handle);
     RemoveMessagesFor(handle);
     DropSurface(*w);
@@ -163,11 +160,11 @@ void FinalDestroy(HWND handle) {
 }
 
 void SendDestroy(HWND handle) {
-    if (!Lookup(handle))
-        return;
-    SendMessage(handle, WM_DESTROY, 0, 0);
     Window* w = Lookup(handle);
     if (!w)
+        return;
+    SendMessage(handle, WM_DESTROY, 0, 0);
+    if (w->dead)
         return;
     const std::vector<HWND> children = w->children;
     for (HWND c : children) {
@@ -290,7 +287,7 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
         DestroyWindow(h);
         return nullptr;
     }
-    if (!SendMessage(h, WM_NCCREATE, 0, low.lParam()) || !Lookup(h)) {
+    if (!SendMessage(h, WM_NCCREATE, 0, low.lParam()) || w->dead) {
         DestroyWindow(h);
         return nullptr;
     }
@@ -299,20 +296,19 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
         LowCopy<RECT> lowRect(r);
         SendMessage(h, WM_NCCALCSIZE, 0, lowRect.lParam());
     }
-    if (!Lookup(h) || SendMessage(h, WM_CREATE, 0, low.lParam()) == -1 || !Lookup(h)) {
+    if (w->dead || SendMessage(h, WM_CREATE, 0, low.lParam()) == -1 || w->dead) {
         DestroyWindow(h);
         return nullptr;
     }
-    w = Lookup(h);
     w->sizeSent = true;
     SendMessage(h, WM_SIZE, SIZE_RESTORED,
                 MAKELONG(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
-    if ((w = Lookup(h)) == nullptr)
-        return nullptr;
-    SendMessage(
-        h, WM_MOVE, 0,
-        MAKELONG(static_cast<WORD>(w->x + w->clientX), static_cast<WORD>(w->y + w->clientY)));
-    if ((w = Lookup(h)) == nullptr)
+    if (!w->dead) {
+        SendMessage(
+            h, WM_MOVE, 0,
+            MAKELONG(static_cast<WORD>(w->x + w->clientX), static_cast<WORD>(w->y + w->clientY)));
+    }
+    if (w->dead)
         return nullptr;
     if (style & WS_VISIBLE) {
         w->visible = true;
@@ -336,6 +332,8 @@ BOOL DestroyWindow(HWND window) {
     if (!w || w->destroying)
         return FALSE;
     w->destroying = true;
+    const bool wasActive = GetActiveWindow() == window;
+    const bool hadFocus = user::IsDescendant(window, user::FocusWindow());
     // Owned windows go first.
     for (HWND other : user::AllWindows()) {
         const user::Window* o = user::Lookup(other);
@@ -343,15 +341,19 @@ BOOL DestroyWindow(HWND window) {
             DestroyWindow(other);
         }
     }
-    if ((w = user::Lookup(window)) == nullptr)
+    if (w->dead)
         return TRUE;
     w->visible = false;
     qtbackend::ApplyVisible(*w);
     user::SendDestroy(window);
     user::SendNcDestroy(window);
-    const HWND owner = (w = user::Lookup(window)) ? w->owner : nullptr;
+    const HWND owner = w->owner;
     user::FinalDestroy(window);
-    if (GetActiveWindow() == window)
+    // The owner takes the activation over, and the focus when it is enabled.
+    if (wasActive) {
         user::SetActive(user::Lookup(owner) ? owner : nullptr);
+        if (hadFocus && !GetFocus() && IsWindowEnabled(owner))
+            SetFocus(owner);
+    }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "platform/user/modal_loop.h"
 #include "platform/user/resource_registry.h"
 #include "platform/user/window.h"
+#include "platform/user/window_lifetime.h"
 
 #include <cctype>
 #include <functional>
@@ -205,9 +206,16 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
             return nullptr;
         }
     }
+    const Window* d = Lookup(dialog);
+    if (!d)
+        return nullptr;
     const HWND first = NextTabStop(dialog, nullptr, false);
-    const BOOL focus = proc ? proc(dialog, WM_INITDIALOG, 0, 0) : TRUE;
-    if (!Lookup(dialog))
+    BOOL focus = TRUE;
+    if (proc) {
+        const Callout running;
+        focus = proc(dialog, WM_INITDIALOG, 0, 0);
+    }
+    if (d->dead)
         return nullptr;
     if (focus && first && Lookup(first))
         FocusControl(first);
@@ -256,10 +264,8 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     if (w->dlgProc && message != WM_INITDIALOG) {
         const BOOL handled = w->dlgProc(window, message, wParam, lParam);
-        if (handled)
+        if (handled || w->dead)
             return handled;
-        if ((w = Lookup(window)) == nullptr)
-            return 0;
     }
     switch (message) {
         case WM_CLOSE:
@@ -274,7 +280,8 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case DM_SETDEFID:
-            for (HWND h : w->children) {
+            // A copy: the buttons' procedures may destroy windows.
+            for (HWND h : std::vector<HWND>(w->children)) {
                 if (Window* c = Lookup(h);
                     c && c->kind == Kind::Button &&
                     (c->buttonKind == ButtonKind::DefPush || c->buttonKind == ButtonKind::Push)) {
@@ -394,7 +401,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 }
                 case VK_RETURN: {
                     WORD id = user::DefaultId(dialog);
-                    if (fw && fw->kind == user::Kind::Button &&
+                    if (fw && !fw->dead && fw->kind == user::Kind::Button &&
                         (fw->buttonKind == user::ButtonKind::Push ||
                          fw->buttonKind == user::ButtonKind::DefPush)) {
                         id = fw->id;

@@ -2,7 +2,9 @@
 // demand, sent messages, key translation, and the wait for input.
 #include "platform/user/backend.h"
 #include "platform/user/window.h"
+#include "platform/user/window_lifetime.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -43,9 +45,17 @@ void DrainInbox() {
     }
 }
 
-bool g_quit = false;
-SHORT g_quitCode = 0;
-POINT g_cursor{0, 0};
+// Read by PostMessage on any thread: each is one atomic word. The quit
+// message waiting (kQuitPending) with its exit code in the low word; the
+// cursor position that queued messages carry, x in the low word.
+constexpr DWORD kQuitPending = 0x10000u;
+std::atomic<DWORD> g_quit{0};
+std::atomic<DWORD> g_cursor{0};
+
+POINT Cursor() {
+    const DWORD c = g_cursor.load(std::memory_order_relaxed);
+    return POINT{static_cast<SHORT>(LOWORD(c)), static_cast<SHORT>(HIWORD(c))};
+}
 POINT g_lastPos{0, 0};
 DWORD g_lastTime = 0;
 
@@ -74,7 +84,7 @@ bool InRange(UINT message, UINT first, UINT last) {
 }
 
 bool Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
-    MSG m{window, message, wParam, lParam, Now(), g_cursor};
+    MSG m{window, message, wParam, lParam, Now(), Cursor()};
     if (std::this_thread::get_id() != g_guiThread) {
         try {
             std::lock_guard<std::mutex> lock(g_inboxLock);
@@ -135,15 +145,14 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
         g_lastTime = msg->time;
         return true;
     }
-    if (g_quit) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, Now(), g_cursor};
-        if (remove)
-            g_quit = false;
+    const DWORD quit = remove ? g_quit.exchange(0) : g_quit.load();
+    if (quit & kQuitPending) {
+        *msg = MSG{nullptr, WM_QUIT, LOWORD(quit), 0, Now(), Cursor()};
         return true;
     }
     if (InRange(WM_PAINT, first, last)) {
         if (HWND h = PaintCandidate(filter)) {
-            *msg = MSG{h, WM_PAINT, 0, 0, Now(), g_cursor};
+            *msg = MSG{h, WM_PAINT, 0, 0, Now(), Cursor()};
             return true;
         }
     }
@@ -157,13 +166,13 @@ void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void SetMessagePos(int x, int y) {
-    g_cursor = POINT{static_cast<SHORT>(x), static_cast<SHORT>(y)};
+    g_cursor.store(static_cast<DWORD>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))),
+                   std::memory_order_relaxed);
 }
 
 void ClearQueue() {
     Queue().clear();
-    g_quit = false;
-    g_quitCode = 0;
+    g_quit.store(0);
 }
 
 void RemoveMessagesFor(HWND window) {
@@ -247,6 +256,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     if (!msg)
         return FALSE;
     for (;;) {
+        user::FreeDeadWindows();
         qtbackend::Pump(false);
         if (user::Take(msg, window, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -265,11 +275,14 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     if (!msg)
         return FALSE;
+    user::FreeDeadWindows();
     qtbackend::Pump(false);
     const bool remove = (flags & PM_REMOVE) != 0;
     if (user::Take(msg, window, first, last, remove))
         return TRUE;
-    user::RunIdleHooks();
+    // A loop that peeks does not wait: the idle hooks are left to the loops
+    // that do, and only the dialogs made meanwhile get their handlers.
+    user::RunPendingDialogHandlers();
     return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
 }
 
@@ -284,8 +297,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(SHORT exitCode) {
-    user::g_quit = true;
-    user::g_quitCode = exitCode;
+    user::g_quit.store(user::kQuitPending | static_cast<WORD>(exitCode));
     qtbackend::Wake();
 }
 
@@ -293,6 +305,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const user::Window* w = user::Lookup(window);
     if (!w || !w->proc)
         return 0;
+    const user::Callout running;
     return w->proc(window, message, wParam, lParam);
 }
 
@@ -337,14 +350,19 @@ LONG DispatchMessage(const MSG* msg) {
     user::Window* w = user::Lookup(msg->hwnd);
     if (!w || !w->proc)
         return 0;
-    if (w->minMaxStale && msg->message == WM_SIZE) {
-        // The tracking sizes are asked again after the user resized.
-        w->minMaxStale = false;
-        user::ApplyMinMax(*w);
-        if ((w = user::Lookup(msg->hwnd)) == nullptr || !w->proc)
-            return 0;
+    LRESULT result = 0;
+    {
+        const user::Callout running;
+        if (w->minMaxStale && msg->message == WM_SIZE) {
+            // The tracking sizes are asked again after the user resized.
+            w->minMaxStale = false;
+            user::ApplyMinMax(*w);
+        }
+        if (!w->dead)
+            result = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     }
-    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    user::FreeDeadWindows();
+    return result;
 }
 
 DWORD GetMessagePos() {

@@ -22,6 +22,7 @@ void ResetModalAutomation() {
     m.helpLog.clear();
     ResetCursor();
     CloseHelp();
+    SetTextObserver(nullptr);
 }
 
 }  // namespace user
@@ -54,6 +55,10 @@ void OnChooseColor(std::function<std::optional<COLORREF>(ChooseColorCall&)> hand
 
 const std::vector<HelpCall>& HelpLog() {
     return user::Modal().helpLog;
+}
+
+void OnWindowText(std::function<void(HWND, const std::string&)> observer) {
+    user::SetTextObserver(std::move(observer));
 }
 
 LPCSTR CurrentCursor() {

@@ -53,11 +53,20 @@ void Merge(std::vector<RECT>& list, RECT r) {
     }
 }
 
-// The parts of `region` that no visible child window covers.
+// Labels, check boxes, radio buttons, group boxes and push buttons are
+// drawn by the backend over their parent's pixels, which must therefore be
+// painted beneath them.
+bool DrawnOverParent(const Window& c) {
+    return c.kind == Kind::Static ||
+           (c.kind == Kind::Button && c.buttonKind != ButtonKind::OwnerDraw);
+}
+
+// The parts of `region` that no visible child window with pixels of its own
+// covers.
 std::vector<RECT> OutsideChildren(const Window& w, std::vector<RECT> region) {
     for (HWND child : w.children) {
         const Window* c = Lookup(child);
-        if (!c || !c->visible)
+        if (!c || !c->visible || DrawnOverParent(*c))
             continue;
         const RECT cover{static_cast<SHORT>(c->x), static_cast<SHORT>(c->y),
                          static_cast<SHORT>(c->x + c->width), static_cast<SHORT>(c->y + c->height)};
@@ -184,8 +193,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* ps) {
     if (erase && dc) {
         w->eraseDC = dc;
         const LRESULT erased = SendMessage(window, WM_ERASEBKGND, 0, 0);
-        if ((w = user::Lookup(window)) != nullptr)
-            w->eraseDC = nullptr;
+        w->eraseDC = nullptr;
         ps->fErase = erased ? FALSE : TRUE;
     }
     return dc;

@@ -74,6 +74,7 @@ struct Window {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
+    bool dead = false;  // destroyed: found by no lookup, freed later (window_lifetime.h)
 
     // Controls
     Kind kind = Kind::Normal;
@@ -95,7 +96,8 @@ struct Window {
 Window* Lookup(HWND window);
 // A new window object with a fresh handle; null when memory is short.
 Window* NewWindow();
-// Removes the object; its handle is stale from then on.
+// Takes the object out of the table and marks it dead; its handle is stale
+// from then on. The object is freed later (window_lifetime.h).
 void DeleteWindow(HWND window);
 // Every live window, in creation order.
 std::vector<HWND> AllWindows();

@@ -1,4 +1,5 @@
 // Window state: visibility, geometry, text, window words, input state, focus.
+#include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
 #include "platform/user/window.h"
 
@@ -13,19 +14,26 @@ namespace {
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
 
+std::function<void(HWND, const std::string&)>& TextObserver() {
+    static std::function<void(HWND, const std::string&)> observer;
+    return observer;
+}
+
 void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
-    const HWND h = w.handle;
     if (sized)
         ClientSizeChanged(w, oldW, oldH, true);
-    Window* live = Lookup(h);
-    if (moved && live) {
-        SendMessage(h, WM_MOVE, 0,
-                    MAKELONG(static_cast<WORD>(live->x + live->clientX),
-                             static_cast<WORD>(live->y + live->clientY)));
+    if (moved && !w.dead) {
+        SendMessage(
+            w.handle, WM_MOVE, 0,
+            MAKELONG(static_cast<WORD>(w.x + w.clientX), static_cast<WORD>(w.y + w.clientY)));
     }
 }
 
 }  // namespace
+
+void SetTextObserver(std::function<void(HWND, const std::string&)> observer) {
+    TextObserver() = std::move(observer);
+}
 
 HWND FocusWindow() {
     return Lookup(g_focus) ? g_focus : nullptr;
@@ -100,6 +108,14 @@ BOOL ShowWindow(HWND window, SHORT cmdShow) {
             user::SetActive(window);
         return was;
     }
+    if (show && !(w->style & WS_CHILD)) {
+        // Asked again: during creation the ask comes before a framework
+        // window's object is bound. The real window has the answer before
+        // it appears.
+        user::ApplyMinMax(*w);
+        if (w->dead)
+            return was;
+    }
     w->visible = show;
     qtbackend::ApplyVisible(*w);
     if (show) {
@@ -171,6 +187,14 @@ void SetWindowText(HWND window, LPCSTR text) {
     qtbackend::ApplyText(*w);
     if (w->kind == user::Kind::Edit)
         user::NotifyParent(*w, EN_CHANGE);
+    if (const user::Window* live = user::Lookup(window); live && user::TextObserver()) {
+        try {
+            const std::string shown = live->text;
+            auto observer = user::TextObserver();
+            observer(window, shown);
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max) {
@@ -216,7 +240,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         w->enabled = now;
         qtbackend::ApplyEnabled(*w);
         SendMessage(window, WM_ENABLE, now ? 1 : 0, 0);
-        if (!now && user::IsDescendant(window, user::FocusWindow()) && (w->style & WS_CHILD)) {
+        if (!now && !w->dead && (w->style & WS_CHILD) &&
+            user::IsDescendant(window, user::FocusWindow())) {
             SetFocus(nullptr);
         }
     }
@@ -240,16 +265,16 @@ BOOL IsWindowVisible(HWND window) {
 
 HWND SetFocus(HWND window) {
     const HWND old = user::FocusWindow();
-    if (window && !user::Lookup(window))
+    user::Window* w = user::Lookup(window);
+    if (window && !w)
         return old;
     if (window == old)
         return old;
     user::g_focus = window;
     if (old)
         SendMessage(old, WM_KILLFOCUS, 0, 0);
-    if (window && user::g_focus == window) {
-        if (user::Window* w = user::Lookup(window))
-            qtbackend::FocusNative(*w);
+    if (w && !w->dead && user::g_focus == window) {
+        qtbackend::FocusNative(*w);
         const HWND top = user::TopLevelOf(window);
         if (top && top != user::g_active)
             user::SetActive(top);

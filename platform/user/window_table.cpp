@@ -1,10 +1,13 @@
 // The handle table: handles are serial numbers that are never reused, so a
-// stale handle finds nothing.
+// stale handle finds nothing. Destroyed windows wait here until they are
+// freed (window_lifetime.h).
 #include "platform/user/window.h"
+#include "platform/user/window_lifetime.h"
 
 #include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace user {
 
@@ -15,9 +18,30 @@ std::map<std::uintptr_t, std::unique_ptr<Window>>& Table() {
     return table;
 }
 
+// Destroyed windows waiting to be freed. Room for every window is kept, so
+// that moving one here never needs memory.
+std::vector<std::unique_ptr<Window>>& Dead() {
+    static std::vector<std::unique_ptr<Window>> dead;
+    return dead;
+}
+
 std::uintptr_t g_next = 1;
+unsigned g_callouts = 0;
 
 }  // namespace
+
+Callout::Callout() noexcept {
+    ++g_callouts;
+}
+
+Callout::~Callout() {
+    --g_callouts;
+}
+
+void FreeDeadWindows() {
+    if (g_callouts == 0)
+        Dead().clear();
+}
 
 Window* Lookup(HWND window) {
     if (!window)
@@ -36,6 +60,7 @@ Window* NewWindow() {
     w->handle = reinterpret_cast<HWND>(key);
     Window* raw = w.get();
     try {
+        Dead().reserve(Table().size() + Dead().size() + 1);
         Table().emplace(key, std::move(w));
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -44,7 +69,13 @@ Window* NewWindow() {
 }
 
 void DeleteWindow(HWND window) {
-    Table().erase(reinterpret_cast<std::uintptr_t>(window));
+    auto& t = Table();
+    const auto it = t.find(reinterpret_cast<std::uintptr_t>(window));
+    if (it == t.end())
+        return;
+    it->second->dead = true;
+    Dead().push_back(std::move(it->second));
+    t.erase(it);
 }
 
 std::vector<HWND> AllWindows() {

@@ -211,8 +211,9 @@ TEST_P(CreateBitmapCases, SizeAndFormatRules) {
     EXPECT_EQ(bm.bmWidth, c.width);
     EXPECT_EQ(bm.bmHeight, c.height);
     EXPECT_EQ(bm.bmWidthBytes, c.widthBytes);
-    EXPECT_EQ(bm.bmPlanes, 1);
-    EXPECT_EQ(bm.bmBitsPixel, c.planes * c.bits);
+    // Planes as created: 4 planes of 1 bit are not reported as 4 bits.
+    EXPECT_EQ(bm.bmPlanes, c.planes);
+    EXPECT_EQ(bm.bmBitsPixel, c.bits);
     EXPECT_EQ(bm.bmBits, nullptr);
     EXPECT_EQ(DeleteObject(bmp), TRUE);
 }

@@ -97,16 +97,19 @@ TEST_F(MenuTest, AboutBox) {
     EXPECT_EQ(Boxes()[0].style, MB_ICONINFORMATION);
 }
 
-// The window system's resizing by automation does not apply the minimum
-// track size yet (a user's resizing of the real widget does).
+// The smallest size holds from the start, for the first resize too.
 TEST_F(MenuTest, MinimumSize) {
-    Run({[](DibWindow& w) { automation::ResizeWindow(w.hwnd, 20, 20); },
-         [](DibWindow& w) {
-             RECT r{};
-             GetWindowRect(w.hwnd, &r);
-             EXPECT_GE(r.right - r.left, 10 * GetSystemMetrics(SM_CXVSCROLL));
-             EXPECT_GE(r.bottom - r.top, 8 * GetSystemMetrics(SM_CYHSCROLL));
-         }});
+    auto expectAtLeastMinimum = [](DibWindow& w) {
+        RECT r{};
+        GetWindowRect(w.hwnd, &r);
+        EXPECT_GE(r.right - r.left, 10 * GetSystemMetrics(SM_CXVSCROLL));
+        EXPECT_GE(r.bottom - r.top, 8 * GetSystemMetrics(SM_CYHSCROLL));
+    };
+    Run({[&](DibWindow& w) {
+             automation::ResizeWindow(w.hwnd, 20, 20);
+             expectAtLeastMinimum(w);
+         },
+         expectAtLeastMinimum});
     EXPECT_EQ(stepsRun, 2u);
 }
 

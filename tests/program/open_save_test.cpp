@@ -278,23 +278,27 @@ TEST_F(SaveTest, SaveDialogSettings) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(SaveTest, FullDeviceGivesWritingError) {
+TEST_F(SaveTest, WritingErrorLeavesTheImageUnsaved) {
     files = {Write("IN.BMP", MakeFile(Gray8(100, 100))), std::string("/dev/full")};
-    answers = {IDYES};  // replace the existing "file"
+    answers = {IDYES, IDCANCEL};  // replace the existing "file"; keep the window open
     Run({harness::ChooseOpen,
          [](DibWindow& w) {
-             w.saved = 0;
+             EXPECT_EQ(w.saved, 1);
              automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS);
          },
          [](DibWindow& w) {
-             EXPECT_EQ(w.saved, 0);  // unchanged
+             EXPECT_EQ(w.saved, 0);
              EXPECT_EQ(std::string(w.fileName), "/dev/full");
              EXPECT_EQ(harness::Title(w), "Pixmend : full");
-         }});
-    ASSERT_EQ(Boxes().size(), 2u);
+             automation::ClickCloseBox(w.hwnd);
+         },
+         [](DibWindow& w) { EXPECT_EQ(w.hasImage, 1); }});
+    EXPECT_EQ(stepsRun, 3u);
+    ASSERT_EQ(Boxes().size(), 3u);
     EXPECT_EQ(Boxes()[1].text, "Writing error");
     EXPECT_EQ(Boxes()[1].caption, "Pixmend");
     EXPECT_EQ(Boxes()[1].style, MB_ICONEXCLAMATION);
+    EXPECT_EQ(Boxes()[2].text, "Do you want to save this bitmap?");
 }
 
 TEST_F(SaveTest, UncreatableFileStillRenames) {

@@ -173,6 +173,7 @@ class ProgramTest : public ::testing::Test {
         std::size_t next = 0;
         bool ending = false;
         stepsRun = 0;
+        waitFor_ = nullptr;
         auto finished = std::make_shared<bool>(false);
         automation::SetIdleHook([&, finished]() {
             if (*finished)
@@ -180,6 +181,16 @@ class ProgramTest : public ::testing::Test {
             auto* w = theApp != nullptr ? static_cast<DibWindow*>(theApp->mainWindow) : nullptr;
             if (w == nullptr || !IsWindow(w->hwnd))
                 return true;
+            // A modal dialog, a message box or a long command such as the
+            // dither is running: its handlers drive it, and the next step
+            // waits until the command is done.
+            if (!IsWindowEnabled(w->hwnd))
+                return true;
+            if (waitFor_) {
+                if (!waitFor_())
+                    return true;
+                waitFor_ = nullptr;
+            }
             if (next < steps.size()) {
                 steps[next++](*w);
                 stepsRun = next;
@@ -202,6 +213,11 @@ class ProgramTest : public ::testing::Test {
         return rc;
     }
 
+    // Called by a step: the next step waits until `done` is true, asked
+    // each time the loop wakes. Meanwhile the loop keeps running, so work
+    // outside the program (another process talking to it) is served.
+    void WaitBeforeNextStep(std::function<bool()> done) { waitFor_ = std::move(done); }
+
     // The message boxes shown so far.
     static std::vector<automation::MessageBoxCall> Boxes() { return automation::MessageBoxLog(); }
 
@@ -211,6 +227,7 @@ class ProgramTest : public ::testing::Test {
 
   private:
     std::filesystem::path dir_;
+    std::function<bool()> waitFor_;
 };
 
 // The main window's title.

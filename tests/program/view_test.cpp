@@ -230,4 +230,24 @@ TEST_F(ViewScroll, LinePageThumbTopBottom) {
     EXPECT_EQ(stepsRun, steps.size());
 }
 
+// A move of 65533 positions of 65535 pixels each is 3 pixels in 16 bits.
+TEST_F(ViewScroll, MoveInPixelsWrapsInSixteenBits) {
+    Run({[](DibWindow& w) { automation::ResizeWindow(w.hwnd, 420, 340); },
+         [](DibWindow& w) {
+             w.view->SetHRange(65535, 65535);
+             w.view->SetHPos(65534);
+             HDC dc = GetDC(w.view->hwnd);
+             for (SHORT y = 0; y < 4; ++y)
+                 SetPixel(dc, 10, y, RGB(255, 0, 0));
+             ReleaseDC(w.view->hwnd, dc);
+             w.view->SetHPos(1);
+             EXPECT_EQ(w.view->hPos, 1);
+             std::vector<std::uint32_t> px;
+             ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, 16, 1}, px));
+             EXPECT_EQ(px[13], 0xFF0000u);
+             EXPECT_NE(px[10], 0xFF0000u);
+         }});
+    EXPECT_EQ(stepsRun, 2u);
+}
+
 }  // namespace

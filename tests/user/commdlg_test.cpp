@@ -4,6 +4,7 @@
 #include "platform/automation.h"
 #include "platform/qt/qt_color_dialog.h"
 #include "platform/qt/qt_file_dialog.h"
+#include "platform/qt/testing/real_input.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,32 @@
 #include <thread>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
+// The user's configuration folder of this process, empty at start: nothing
+// may be written there.
+fs::path g_config;
+
 class RuntimeEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        char pattern[] = "/tmp/pixmend-config-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        g_config = pattern;
+        setenv("XDG_CONFIG_HOME", pattern, 1);
         static char name[] = "commdlg_test";
         static char* argv[] = {name, nullptr};
         automation::InitRuntime(1, argv);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(g_config, ec);
     }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
@@ -264,6 +281,76 @@ TEST_F(FileDialogTest, RealDialogFilterMatchesAnyLetterCase) {
     EXPECT_TRUE(finished);
     ASSERT_TRUE(dialog->Choice().has_value());
     EXPECT_EQ(fs::path(*dialog->Choice()), fs::canonical(folder_ / "B.BMP"));
+}
+
+// Opens the real dialog on `folder` listing every file, and waits until it
+// has listed at least `count` of them.
+std::unique_ptr<qtbackend::QtFileDialog> ShowFolder(const fs::path& folder, std::size_t count,
+                                                    bool* finished) {
+    qtbackend::FileDialogRequest request;
+    request.directory = folder.string();
+    request.filters = {{"All files", {"*"}}};
+    auto dialog = qtbackend::QtFileDialog::Open(request, [finished]() { *finished = true; });
+    if (dialog && !PumpUntil([&]() {
+            const auto listed = dialog->ListedFiles();
+            return listed && listed->size() >= count;
+        })) {
+        dialog.reset();
+    }
+    return dialog;
+}
+
+// Types and icons come from the names: a file whose name says nothing is not
+// read, nor a FIFO (which the dialog does not list), where a read blocks.
+TEST_F(FileDialogTest, RealDialogOpensNoFileItLists) {
+    std::ofstream(folder_ / "notes") << "plain words, no extension";
+    Touch("A.BMP");
+    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    for (const char* name : {"notes", "A.BMP", "pipe"}) {
+        ASSERT_GE(inotify_add_watch(watch, (folder_ / name).c_str(), IN_OPEN | IN_ACCESS), 0);
+    }
+    bool finished = false;
+    auto dialog = ShowFolder(folder_, 2, &finished);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Cancel();
+    char events[4096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "a listed file was opened";
+    close(watch);
+}
+
+// A full path typed at once, into a folder whose one-letter name the path
+// goes through, is taken by Enter.
+TEST_F(FileDialogTest, RealDialogTakesATypedFullPath) {
+    const fs::path shown = folder_ / "g";
+    fs::create_directory(shown);
+    fs::create_directory(folder_ / "q");
+    for (int i = 0; i < 24; ++i)
+        std::ofstream(shown / ("pal" + std::to_string(i) + ".bmp")) << "BM";
+    const std::string typed = (shown / "pal8.bmp").string();
+    bool finished = false;
+    auto dialog = ShowFolder(shown, 24, &finished);
+    ASSERT_NE(dialog, nullptr);
+    qtbackend::testing::TypeRealText(typed.c_str());
+    qtbackend::testing::TypeRealKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([&]() { return finished; }));
+    ASSERT_TRUE(dialog->Choice().has_value());
+    EXPECT_EQ(fs::path(*dialog->Choice()), fs::canonical(typed));
+}
+
+// Nothing of a dialog (its folder, its history) goes into the user's
+// configuration, so no later run starts where this one ended.
+TEST_F(FileDialogTest, RealDialogKeepsNothing) {
+    Touch("A.BMP");
+    bool finished = false;
+    auto dialog = ShowFolder(folder_, 1, &finished);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Accept("A.BMP");
+    EXPECT_TRUE(finished);
+    dialog.reset();
+    automation::ProcessPending();
+    EXPECT_TRUE(fs::is_empty(g_config));
 }
 
 // Without a handler the real dialog waits; a quit message ends it as a cancel.

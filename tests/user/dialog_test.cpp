@@ -166,6 +166,34 @@ TEST_F(DialogTest, GetDlgItemIntReadsTheClassicWay) {
     EXPECT_FALSE(IsWindow(d));
 }
 
+// Labels, check boxes, radio buttons and group boxes show the dialog's face
+// behind their text: the dialog paints beneath them. The edit field keeps
+// pixels of its own.
+TEST_F(DialogTest, DialogFaceShowsBehindLabelsAndButtons) {
+    HWND d = CreateDialog(nullptr, "SizeDlg", owner_, &CALLBACK_Size);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    Drain();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t faceRgb = (std::uint32_t{GetRValue(face)} << 16) |
+                                  (std::uint32_t{GetGValue(face)} << 8) | GetBValue(face);
+    for (SHORT id : {SHORT{102}, SHORT{110}, SHORT{112}, IDOK}) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(d, id), &r);
+        POINT corner{r.left, r.top};
+        ScreenToClient(d, &corner);
+        std::vector<std::uint32_t> px;
+        ASSERT_TRUE(
+            automation::ReadClientPixels(d,
+                                         RECT{corner.x, corner.y, static_cast<SHORT>(corner.x + 1),
+                                              static_cast<SHORT>(corner.y + 1)},
+                                         px));
+        ASSERT_EQ(px.size(), 1u);
+        EXPECT_EQ(px[0] & 0xFFFFFFu, faceRgb) << id;
+    }
+    DestroyWindow(d);
+}
+
 TEST_F(DialogTest, ModalDialogTakesTypedInputAndEnterEndsIt) {
     std::string seenName;
     HWND focusAtStart = nullptr;
@@ -274,6 +302,49 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsSelectsAndClicksAtTheMessagePosition) {
     DestroyWindow(d);
 }
 
+// A procedure that takes every command and checks nothing itself.
+BOOL CALLBACK_Passive(HWND d, UINT m, WPARAM w, LPARAM l) {
+    g_dlgLog.push_back(DlgRecord{d, m, w, l, {}, {0, 0}});
+    return m == WM_INITDIALOG || m == WM_COMMAND;
+}
+
+// Radio buttons that are not automatic change only through the calls;
+// automatic check boxes toggle themselves. Both tell the dialog with
+// BN_CLICKED in the high word of lParam, from a click and from the keyboard.
+TEST_F(DialogTest, OnlyAutomaticButtonsCheckThemselves) {
+    HWND d = CreateDialog(nullptr, "SizeDlg", owner_, &CALLBACK_Passive);
+    ASSERT_NE(d, nullptr);
+    CheckRadioButton(d, 110, 112, 111);
+    EXPECT_EQ(IsDlgButtonChecked(d, 110), 0);
+    EXPECT_EQ(IsDlgButtonChecked(d, 111), 1);
+    EXPECT_EQ(IsDlgButtonChecked(d, 112), 0);
+    Drain();
+    g_dlgLog.clear();
+    RECT r;
+    GetClientRect(GetDlgItem(d, 110), &r);
+    automation::ClickClient(GetDlgItem(d, 110), 2, static_cast<SHORT>(r.bottom / 2));
+    automation::ClickClient(GetDlgItem(d, 102), 2, static_cast<SHORT>(r.bottom / 2));
+    Drain();
+    SetFocus(GetDlgItem(d, 112));
+    automation::SendKey(VK_SPACE);
+    Drain();
+    std::vector<std::pair<WPARAM, WORD>> commands;
+    for (const DlgRecord& c : g_dlgLog) {
+        if (c.message == WM_COMMAND)
+            commands.emplace_back(c.wParam, HIWORD(static_cast<DWORD>(c.lParam)));
+    }
+    const std::vector<std::pair<WPARAM, WORD>> expected = {
+        {110, BN_CLICKED}, {102, BN_CLICKED}, {112, BN_CLICKED}};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(IsDlgButtonChecked(d, 110), 0);
+    EXPECT_EQ(IsDlgButtonChecked(d, 111), 1);
+    EXPECT_EQ(IsDlgButtonChecked(d, 112), 0);
+    EXPECT_EQ(IsDlgButtonChecked(d, 102), 1);
+    CheckDlgButton(d, 102, 0);
+    EXPECT_EQ(IsDlgButtonChecked(d, 102), 0);
+    DestroyWindow(d);
+}
+
 BOOL CALLBACK_Outer(HWND d, UINT m, WPARAM w, LPARAM) {
     if (m == WM_INITDIALOG)
         return TRUE;
@@ -371,6 +442,23 @@ TEST_F(DialogTest, ModelessDialogInAPeekMessagePumpTakesEscape) {
     EXPECT_FALSE(IsWindow(d));
     EXPECT_TRUE(IsWindowEnabled(owner_));
     EXPECT_EQ(GetFocus(), owner_);
+}
+
+// Destroying the active dialog that holds the focus hands both to its owner,
+// the focus only when the owner is enabled.
+TEST_F(DialogTest, DestroyedModelessDialogHandsTheFocusToItsOwner) {
+    ASSERT_TRUE(kProgressRegistered);
+    for (bool enabled : {true, false}) {
+        HWND d = CreateDialog(nullptr, "ProgressDlg", owner_, &ProgressProc);
+        ASSERT_NE(d, nullptr);
+        SetFocus(d);
+        EXPECT_EQ(GetActiveWindow(), d);
+        EnableWindow(owner_, enabled ? TRUE : FALSE);
+        DestroyWindow(d);
+        EXPECT_EQ(GetActiveWindow(), owner_);
+        EXPECT_EQ(GetFocus(), enabled ? owner_ : nullptr) << enabled;
+        EnableWindow(owner_, TRUE);
+    }
 }
 
 }  // namespace

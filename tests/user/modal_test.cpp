@@ -1,4 +1,4 @@
-// Message boxes, cursors, help, session end and the first clipboard, driven
+// Message boxes, cursors, help and session end, driven
 // through the automation interface on the offscreen platform.
 
 #include "platform/automation.h"
@@ -259,13 +259,6 @@ TEST_F(ModalTest, SessionEndsOnlyWhenEveryWindowAgrees) {
     // the other one was either asked and told the same, or not asked at all.
     EXPECT_EQ(g_endSession[second], FALSE);
     EXPECT_NE(g_endSession[first], TRUE);
-}
-
-TEST_F(ModalTest, FirstClipboardOffersNoImageAndFailsSafely) {
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
-    EXPECT_FALSE(OpenClipboard(nullptr));
-    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
-    EXPECT_EQ(SetClipboardData(CF_DIB, nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "ops/mono_dib.h"
+
+#include "app/dib_window.h"
+#include "framework/application.h"
+#include "image/dib.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t kLargestDeviceSize = 32767;
+
+bool FitsDeviceBitmap(LONG value) {
+    const std::int64_t v = value;
+    return v >= -kLargestDeviceSize && v <= kLargestDeviceSize;
+}
+
+}  // namespace
+
+bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header) {
+    if (FitsDeviceBitmap(header.biWidth) && FitsDeviceBitmap(header.biHeight)) {
+        return false;
+    }
+    MessageBox(window.hwnd, "This bitmap is too large to convert", theApp->name,
+               MB_ICONEXCLAMATION);
+    return true;
+}
+
+void ReportOutOfMemory(const DibWindow& window) {
+    MessageBox(window.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
+}
+
+SHORT Low16(LONG value) {
+    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFFu));
+}
+
+const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header) {
+    DWORD offset = DibBits(header);
+    if (offset > blockSize) {
+        offset = blockSize;
+    }
+    return block + offset;
+}
+
+MonoLayout MonoLayoutOf(LONG width, LONG height) {
+    MonoLayout layout{};
+    layout.header.biSize = 40;
+    layout.header.biWidth = width;
+    layout.header.biHeight = height;
+    layout.header.biPlanes = 1;
+    layout.header.biBitCount = 1;
+    // Wraps in 32 bits as the classic arithmetic does.
+    layout.blockSize = DibRowBytes(width, 1) * static_cast<DWORD>(height) + kMonoRowsOffset;
+    return layout;
+}
+
+bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout) {
+    HGLOBAL resized = GlobalReAlloc(window.hDib, layout.blockSize, GMEM_MOVEABLE);
+    if (resized == nullptr) {
+        return false;
+    }
+    window.hDib = resized;
+    window.saved = 0;
+    auto* block = static_cast<BYTE*>(GlobalLock(window.hDib));
+    if (block == nullptr) {
+        return true;
+    }
+    constexpr RGBQUAD kBlackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(block, &layout.header, sizeof layout.header);
+    std::memcpy(block + sizeof layout.header, kBlackWhite, sizeof kBlackWhite);
+    // The table GetDIBits writes after the header is the same two entries.
+    GetDIBits(dc, mono, 0, static_cast<WORD>(Low16(layout.header.biHeight)),
+              block + kMonoRowsOffset, reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+    GlobalUnlock(window.hDib);
+    return true;
+}

@@ -1,0 +1,40 @@
+// What the two black-and-white conversions share: the refusal of images too
+// large for a device bitmap, and the one-bit image they write into the image
+// block (a 40-byte header, black and white, then the rows).
+#pragma once
+
+#include "platform/win16.h"
+
+class DibWindow;
+
+// The rows of the one-bit image begin after its header and two entries.
+constexpr DWORD kMonoRowsOffset = 48;
+
+// True, after telling the user, when the image is wider or taller than the
+// 16-bit sizes of a device bitmap hold. Nothing else is touched.
+bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header);
+
+// "Out of memory" over the main window.
+void ReportOutOfMemory(const DibWindow& window);
+
+// The low 16 bits of a 32-bit size, as the device bitmaps take it.
+SHORT Low16(LONG value);
+
+// Where the rows of an image begin in its block; rows that would begin past
+// the block's end are handed as its end, where the graphics calls find
+// nothing to read.
+const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header);
+
+// The one-bit image of `width` x `height` pixels: its header and the size of
+// its block, DibRowBytes(width, 1) x height + 48 in 32-bit arithmetic.
+struct MonoLayout {
+    BITMAPINFOHEADER header;
+    DWORD blockSize;
+};
+MonoLayout MonoLayoutOf(LONG width, LONG height);
+
+// Resizes the image block to the one-bit image and fills it from `mono`, a
+// one-bit device bitmap that no context holds: the header, black and white,
+// then the rows GetDIBits writes. Clears `saved`. False, with the block and
+// `saved` untouched, when the block cannot be resized.
+bool StoreMonoImage(DibWindow& window, HDC dc, HBITMAP mono, const MonoLayout& layout);

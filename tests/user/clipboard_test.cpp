@@ -1,0 +1,374 @@
+// The clipboard calls: opening and holding, who owns each handle and for how
+// long, what other programs are offered, and what is made of what they offer.
+#include "platform/kernel/memory_blocks.h"
+#include "recorder.h"
+#include "tests/qt_pictures.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstring>
+
+using namespace testing_user;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A 24-bit packed DIB of w x h pixels, colour(x, y) with y from the top.
+template <typename Colour>
+Bytes Dib24(int w, int h, Colour colour) {
+    const std::size_t row = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+    Bytes b(40 + row * static_cast<std::size_t>(h), 0);
+    Put32(b, 0, 40);
+    Put32(b, 4, static_cast<std::uint32_t>(w));
+    Put32(b, 8, static_cast<std::uint32_t>(h));
+    b[12] = 1;
+    b[14] = 24;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = colour(x, y);
+            std::uint8_t* p = b.data() + 40 + row * static_cast<std::size_t>(h - 1 - y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(c);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c >> 16);
+        }
+    }
+    return b;
+}
+
+std::uint32_t Pattern(int x, int y) {
+    return 0x102030u + 0x2A0000u * static_cast<std::uint32_t>(x) +
+           0x00110Au * static_cast<std::uint32_t>(y);
+}
+
+HGLOBAL BlockWith(const Bytes& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
+    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+Bytes BlockBytes(HANDLE h) {
+    HGLOBAL block = static_cast<HGLOBAL>(h);
+    const DWORD size = GlobalSize(block);
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(block));
+    Bytes out;
+    if (p != nullptr)
+        out.assign(p, p + size);
+    GlobalUnlock(block);
+    return out;
+}
+
+bool Alive(HGLOBAL h) {
+    if (!GlobalLock(h))
+        return false;
+    GlobalUnlock(h);
+    return true;
+}
+
+Bytes Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+QImage Decode(const Bytes& bytes) {
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The pixels of a device bitmap, 0x00RRGGBB, top row first.
+std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap) {
+    BITMAP bm{};
+    if (!GetObject(bitmap, static_cast<SHORT>(sizeof bm), &bm))
+        return {};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = -bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(bm.bmWidth) *
+                                  static_cast<std::size_t>(bm.bmHeight));
+    GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(bm.bmHeight), px.data(), &info, DIB_RGB_COLORS);
+    for (std::uint32_t& p : px)
+        p &= 0xFFFFFFu;
+    return px;
+}
+
+class ClipboardTest : public UserTest {
+  protected:
+    void TearDown() override {
+        kernel::SetMemoryLimit(0);
+        UserTest::TearDown();
+    }
+    // Puts handles on the clipboard in one opening.
+    void Put(HGLOBAL dib, HBITMAP bitmap) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        ASSERT_TRUE(EmptyClipboard());
+        if (dib) {
+            EXPECT_EQ(SetClipboardData(CF_DIB, dib), dib);
+        }
+        if (bitmap) {
+            EXPECT_EQ(SetClipboardData(CF_BITMAP, bitmap), bitmap);
+        }
+        ASSERT_TRUE(CloseClipboard());
+    }
+};
+
+TEST_F(ClipboardTest, OneOpeningAtATime) {
+    HWND a = Frame();
+    HWND b = Frame();
+    ASSERT_TRUE(OpenClipboard(a));
+    EXPECT_FALSE(OpenClipboard(b));
+    EXPECT_FALSE(OpenClipboard(a));
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(CloseClipboard());
+    EXPECT_TRUE(OpenClipboard(b));
+    // A window destroyed while holding it open lets it go.
+    DestroyWindow(b);
+    EXPECT_TRUE(OpenClipboard(a));
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(OpenClipboard(b));  // no longer a window
+}
+
+TEST_F(ClipboardTest, CallsNeedAnOpeningThatEmptied) {
+    HGLOBAL block = BlockWith(Dib24(2, 2, Pattern));
+    EXPECT_FALSE(EmptyClipboard());
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+    EXPECT_EQ(SetClipboardData(CF_DIB, block), nullptr);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(SetClipboardData(CF_DIB, block), nullptr);  // not emptied in this opening
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_TEXT, block), nullptr);
+    EXPECT_EQ(SetClipboardData(CF_BITMAP, block), nullptr);  // not a bitmap
+    EXPECT_TRUE(CloseClipboard());
+    // Refused data stays the caller's.
+    EXPECT_TRUE(Alive(block));
+    GlobalFree(block);
+}
+
+TEST_F(ClipboardTest, HandedOverDataIsFreedWhenReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+    };
+    const Case cases[] = {
+        {"emptied by the program",
+         [] {
+             OpenClipboard(nullptr);
+             EmptyClipboard();
+             CloseClipboard();
+         }},
+        {"replaced by another program",
+         [] {
+             automation::PutForeignClipboard({{"text/plain", {'x'}}});
+         }},
+    };
+    for (const Case& c : cases) {
+        HGLOBAL block = BlockWith(Dib24(3, 2, Pattern));
+        Put(block, nullptr);
+        EXPECT_TRUE(Alive(block)) << c.name;
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EXPECT_EQ(GetClipboardData(CF_DIB), block) << c.name;  // the same block, not a copy
+        ASSERT_TRUE(CloseClipboard());
+        c.replace();
+        EXPECT_FALSE(Alive(block)) << c.name;
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB)) << c.name;
+    }
+}
+
+TEST_F(ClipboardTest, ReadHandlesStayTheClipboardsUntilItChanges) {
+    const Bytes dib = Dib24(3, 2, Pattern);
+    Bytes file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    file.insert(file.end(), dib.begin(), dib.end());
+    automation::PutForeignClipboard({{"image/bmp", file}});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE first = GetClipboardData(CF_DIB);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetClipboardData(CF_DIB), first);
+    EXPECT_EQ(BlockBytes(first), dib);
+    // It cannot be handed back as if it were the program's.
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(CF_DIB, first), nullptr);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(Alive(static_cast<HGLOBAL>(first)));  // freed by the emptying
+
+    automation::PutForeignClipboard({{"image/bmp", file}});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE second = GetClipboardData(CF_DIB);
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(Alive(static_cast<HGLOBAL>(second)));  // valid after closing
+    automation::PutForeignClipboard({{"image/bmp", file}});
+    EXPECT_FALSE(Alive(static_cast<HGLOBAL>(second)));
+
+    // Replaced while open: what was handed out lasts until the clipboard closes.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE third = GetClipboardData(CF_DIB);
+    ASSERT_NE(third, nullptr);
+    automation::PutForeignClipboard({{"text/plain", {'x'}}});
+    EXPECT_TRUE(Alive(static_cast<HGLOBAL>(third)));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_FALSE(Alive(static_cast<HGLOBAL>(third)));
+}
+
+TEST_F(ClipboardTest, ForeignTypesMakeFormatsAvailable) {
+    struct Case {
+        const char* type;
+        bool dib;
+        bool bitmap;
+    };
+    const Case cases[] = {
+        {"image/bmp", true, true},         {"image/x-MS-bmp", true, true},
+        {"image/png", false, true},        {"image/jpeg", false, true},
+        {"image/gif", false, true},        {"text/plain", false, false},
+        {"image/x-unknown", false, false},
+    };
+    for (const Case& c : cases) {
+        automation::PutForeignClipboard({{c.type, {1, 2, 3}}});
+        EXPECT_EQ(IsClipboardFormatAvailable(CF_DIB) != FALSE, c.dib) << c.type;
+        EXPECT_EQ(IsClipboardFormatAvailable(CF_BITMAP) != FALSE, c.bitmap) << c.type;
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT)) << c.type;
+    }
+}
+
+TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
+    QImage withAlpha = pictures::Make(5, 3, Pattern).convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(4, 2, 0x00000000u);  // transparent: over white
+    // A picture offered under a type that does not match its content is
+    // read by what it holds.
+    const struct {
+        const char* type;
+        Bytes bytes;
+        bool transparentCorner;
+    } cases[] = {
+        {"image/png", Encode(withAlpha, "PNG"), true},
+        {"image/bmp", Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
+        {"image/png", Encode(withAlpha.convertToFormat(QImage::Format_RGBA64), "PNG"), true},
+        {"image/gif", Encode(withAlpha, "PNG"), true},
+    };
+    for (const auto& c : cases) {
+        automation::PutForeignClipboard({{c.type, c.bytes}});
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+        ASSERT_NE(bitmap, nullptr) << c.type;
+        EXPECT_EQ(GetClipboardData(CF_BITMAP), bitmap);
+        const std::vector<std::uint32_t> px = BitmapPixels(bitmap);
+        ASSERT_TRUE(CloseClipboard());
+        ASSERT_EQ(px.size(), 15u) << c.type;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                const bool white = c.transparentCorner && x == 4 && y == 2;
+                EXPECT_EQ(px[static_cast<std::size_t>(y * 5 + x)],
+                          white ? 0xFFFFFFu : Pattern(x, y))
+                    << c.type << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(ClipboardTest, PictureIsDecodedOnlyWithinTheMemoryLimit) {
+    automation::PutForeignClipboard(
+        {{"image/png", Encode(pictures::Make(64, 32, Pattern), "PNG")}});
+    const std::uint64_t pixelBytes = 64u * 32u * 4u;
+    for (const std::uint64_t limit : {pixelBytes - 1, pixelBytes}) {
+        kernel::SetMemoryLimit(limit);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EXPECT_EQ(GetClipboardData(CF_BITMAP) != nullptr, limit >= pixelBytes) << limit;
+        ASSERT_TRUE(CloseClipboard());
+    }
+}
+
+TEST_F(ClipboardTest, ForeignBmpIsCheckedOnlyForItsMagic) {
+    const Bytes dib = Dib24(2, 2, Pattern);
+    Bytes file(14, 0xEE);  // nothing but "BM" is read from the file header
+    file[0] = 'B';
+    file[1] = 'M';
+    file.insert(file.end(), dib.begin(), dib.end());
+    Bytes wrongMagic = file;
+    wrongMagic[1] = 'A';
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool given;
+    } cases[] = {
+        {"bmp file", file, true},
+        {"wrong magic", wrongMagic, false},
+        {"shorter than a file header", Bytes{'B', 'M', 0, 0}, false},
+        {"no bytes", Bytes{}, false},
+    };
+    for (const auto& c : cases) {
+        automation::PutForeignClipboard({{"image/bmp", c.bytes}});
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HANDLE h = GetClipboardData(CF_DIB);
+        EXPECT_EQ(h != nullptr, c.given) << c.name;
+        if (h != nullptr) {
+            EXPECT_EQ(BlockBytes(h), dib) << c.name;
+        }
+        ASSERT_TRUE(CloseClipboard());
+    }
+}
+
+bool Contains(const std::vector<std::string>& types, const char* type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+TEST_F(ClipboardTest, ProgramDibIsOfferedAsBmpAndPng) {
+    const Bytes dib = Dib24(6, 4, Pattern);
+    Put(BlockWith(dib), nullptr);
+    const std::vector<std::string> types = automation::DesktopClipboardTypes();
+    EXPECT_TRUE(Contains(types, "image/bmp"));
+    EXPECT_TRUE(Contains(types, "image/png"));
+    const Bytes bmp = automation::DesktopClipboardBytes("image/bmp");
+    ASSERT_EQ(bmp.size(), dib.size() + 14);
+    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
+    for (const char* type : {"image/png", "image/bmp"})
+        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 6, 4, Pattern))
+            << type;
+}
+
+TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
+    const Bytes dib = Dib24(5, 3, Pattern);
+    HBITMAP bitmap = CreateDIBitmap(
+        nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), CBM_INIT, dib.data() + 40,
+        reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);
+    ASSERT_NE(bitmap, nullptr);
+    Put(nullptr, bitmap);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+    for (const char* type : {"image/png", "image/bmp"})
+        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 5, 3, Pattern))
+            << type;
+}
+
+TEST_F(ClipboardTest, DibTheDisplayRefusesIsStillOfferedAsItsBytes) {
+    Bytes dib = Dib24(4, 4, Pattern);
+    Put32(dib, 16, BI_JPEG);
+    Put(BlockWith(dib), nullptr);
+    const Bytes bmp = automation::DesktopClipboardBytes("image/bmp");
+    ASSERT_EQ(bmp.size(), dib.size() + 14);
+    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
+    EXPECT_TRUE(automation::DesktopClipboardBytes("image/png").empty());
+}
+
+TEST_F(ClipboardTest, EmptiedAndClosedLeavesNothingOffered) {
+    automation::PutForeignClipboard({{"image/png", Encode(pictures::Make(2, 2, Pattern), "PNG")}});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(automation::DesktopClipboardTypes().empty());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
+}
+
+}  // namespace
