@@ -85,25 +85,42 @@ samples=$work/samples
 : >"$samples"
 sample() { echo "$1 $2" >>"$samples"; }
 
+# One step of a round: each figure of ours beside its limit, in turn first
+# and second from round to round, since fresh memory costs more or less as
+# the system has just used its own.
+time_read_limits() {
+    sample read_limit_huge "$("$limits" read "$file" huge | value ms)"
+    sample read_limit_heap "$("$limits" read "$file" heap | value ms)"
+}
+time_first_opens() {
+    sample first_open_fit "$("$bench" open "$file" fit 1 2>/dev/null | grep '^open ' | value first_ms)"
+    sample first_open_normal "$("$bench" open "$file" normal 1 2>/dev/null | grep '^open ' | value first_ms)"
+}
+time_write_limit() { sample write_limit "$("$limits" write "$file" "$copy" | value ms)"; }
+time_save() { sample save "$("$bench" save "$file" "$copy" 1 2>/dev/null | grep '^save ' | value median_ms)"; }
+
 echo "timing $runs rounds on $file" >&2
 for ((i = 0; i < runs; i++)); do
     sample cat "$(wall_ms cat "$file")"
-    sample read_limit_huge "$("$limits" read "$file" huge | value ms)"
-    sample read_limit_heap "$("$limits" read "$file" heap | value ms)"
-    sample first_open_fit "$("$bench" open "$file" fit 1 2>/dev/null | grep '^open ' | value first_ms)"
-    sample first_open_normal "$("$bench" open "$file" normal 1 2>/dev/null | grep '^open ' | value first_ms)"
+    if ((i % 2 == 0)); then
+        time_read_limits
+        time_first_opens
+        time_write_limit
+        time_save
+    else
+        time_first_opens
+        time_read_limits
+        time_save
+        time_write_limit
+    fi
     sample cp "$(wall_ms cp "$file" "$copy")"
-    sample write_limit "$("$limits" write "$file" "$copy" | value ms)"
     if [ -n "$magick" ]; then
         sample magick "$(wall_ms magick_decode)"
     fi
 done
-# Re-opens and saves within one process each, the rounds interleaved with
-# the limits above being done.
+# Re-opens within one process.
 "$bench" open "$file" fit "$runs" 2>/dev/null | grep '^open ' >"$work/reopen"
 sample reopen_fit "$(value reopen_median_ms <"$work/reopen")"
-"$bench" save "$file" "$copy" "$runs" 2>/dev/null >"$work/save"
-sample save "$(value median_ms <"$work/save")"
 if [ -n "$magick" ] && [ -x /usr/bin/time ]; then
     sample magick_peak_kb "$(peak_kb env MAGICK_CONFIGURE_PATH="$work" "$magick" "$file" BMP3:/dev/null)"
     sample magick_capped "$(wall_ms magick_capped)"

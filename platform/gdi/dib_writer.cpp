@@ -57,6 +57,19 @@ void PackScalar(const std::uint8_t* src, std::size_t count, std::uint8_t* dst) {
     }
 }
 
+#if defined(__SSE2__)
+// One 16-byte store, through the cache or bypassing it (dst 16-byte aligned).
+template <bool Streamed>
+void Put16(std::uint8_t* at, __m128i v) {
+    if constexpr (Streamed) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    }
+}
+
+#endif
+
 #if defined(PIXMEND_X86_SHUFFLES)
 // Sixteen pixels a step: three 16-byte loads of triples, four stores of
 // words (and back), so no load or store reaches past the row.
@@ -76,18 +89,11 @@ __attribute__((target("ssse3"))) void ExpandSsse3(const std::uint8_t* src, std::
         __m128i v1 = _mm_alignr_epi8(b, a, 12);
         __m128i v2 = _mm_alignr_epi8(c, b, 8);
         __m128i v3 = _mm_srli_si128(c, 4);
-        auto* q = reinterpret_cast<__m128i*>(dst + i * 4u);
-        auto put = [](__m128i* at, __m128i v) {
-            if constexpr (Streamed) {
-                _mm_stream_si128(at, v);
-            } else {
-                _mm_storeu_si128(at, v);
-            }
-        };
-        put(q, _mm_or_si128(_mm_shuffle_epi8(v0, spread), alpha));
-        put(q + 1, _mm_or_si128(_mm_shuffle_epi8(v1, spread), alpha));
-        put(q + 2, _mm_or_si128(_mm_shuffle_epi8(v2, spread), alpha));
-        put(q + 3, _mm_or_si128(_mm_shuffle_epi8(v3, spread), alpha));
+        std::uint8_t* q = dst + i * 4u;
+        Put16<Streamed>(q, _mm_or_si128(_mm_shuffle_epi8(v0, spread), alpha));
+        Put16<Streamed>(q + 16, _mm_or_si128(_mm_shuffle_epi8(v1, spread), alpha));
+        Put16<Streamed>(q + 32, _mm_or_si128(_mm_shuffle_epi8(v2, spread), alpha));
+        Put16<Streamed>(q + 48, _mm_or_si128(_mm_shuffle_epi8(v3, spread), alpha));
     }
     ExpandScalar(src + i * 3u, count - i, dst + i * 4u);
 }
@@ -326,15 +332,6 @@ void DibWriter::Span(const std::uint8_t* row, std::int32_t x0, std::int32_t coun
 namespace {
 
 #if defined(__SSE2__)
-template <bool Streamed>
-void Put16(std::uint8_t* at, __m128i v) {
-    if constexpr (Streamed) {
-        _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
-    } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-    }
-}
-
 // Splits count words of wide storage at dst into a head up to the first
 // 16-byte boundary, whole groups of `group` words from there and a tail:
 // rest(first, n) writes the head and the tail, groups(first, n) the groups.
