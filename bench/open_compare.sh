@@ -85,34 +85,29 @@ samples=$work/samples
 : >"$samples"
 sample() { echo "$1 $2" >>"$samples"; }
 
-# One step of a round: each figure of ours beside its limit, in turn first
-# and second from round to round, since fresh memory costs more or less as
-# the system has just used its own.
-time_read_limits() {
-    sample read_limit_huge "$("$limits" read "$file" huge | value ms)"
-    sample read_limit_heap "$("$limits" read "$file" heap | value ms)"
-}
-time_first_opens() {
-    sample first_open_fit "$("$bench" open "$file" fit 1 2>/dev/null | grep '^open ' | value first_ms)"
+# The steps of a round: each figure of ours next to a run of its limit, in
+# turn before and after it from round to round, since fresh memory costs
+# more or less as the system has just used and freed its own.
+limit_huge() { sample read_limit_huge "$("$limits" read "$file" huge | value ms)"; }
+limit_heap() { sample read_limit_heap "$("$limits" read "$file" heap | value ms)"; }
+open_fit() { sample first_open_fit "$("$bench" open "$file" fit 1 2>/dev/null | grep '^open ' | value first_ms)"; }
+open_normal() {
     sample first_open_normal "$("$bench" open "$file" normal 1 2>/dev/null | grep '^open ' | value first_ms)"
 }
-time_write_limit() { sample write_limit "$("$limits" write "$file" "$copy" | value ms)"; }
-time_save() { sample save "$("$bench" save "$file" "$copy" 1 2>/dev/null | grep '^save ' | value median_ms)"; }
+limit_write() { sample write_limit "$("$limits" write "$file" "$copy" | value ms)"; }
+save() { sample save "$("$bench" save "$file" "$copy" 1 2>/dev/null | grep '^save ' | value median_ms)"; }
 
 echo "timing $runs rounds on $file" >&2
 for ((i = 0; i < runs; i++)); do
     sample cat "$(wall_ms cat "$file")"
     if ((i % 2 == 0)); then
-        time_read_limits
-        time_first_opens
-        time_write_limit
-        time_save
+        steps=(limit_huge open_fit limit_huge open_normal limit_heap limit_write save)
     else
-        time_first_opens
-        time_read_limits
-        time_save
-        time_write_limit
+        steps=(open_normal limit_huge open_fit limit_huge limit_heap save limit_write)
     fi
+    for step in "${steps[@]}"; do
+        "$step"
+    done
     sample cp "$(wall_ms cp "$file" "$copy")"
     if [ -n "$magick" ]; then
         sample magick "$(wall_ms magick_decode)"
