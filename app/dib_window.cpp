@@ -88,6 +88,12 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
+        case WM_SETFOCUS:
+            // The keyboard scrolls the view.
+            if (view != nullptr) {
+                SetFocus(view->hwnd);
+            }
+            return 0;
         case WM_COMMAND:
             DoCommand(wParam);
             return 0;

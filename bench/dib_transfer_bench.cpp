@@ -73,20 +73,21 @@ void CopySetGet(benchmark::State& state, bool streamed) {
     auto* a = static_cast<std::uint8_t*>(GlobalLock(in));
     auto* b = static_cast<std::uint8_t*>(GlobalLock(out));
     HBITMAP from = CreateBitmap(kW, kH, 1, 24, nullptr), to = CreateBitmap(kW, kH, 1, 24, nullptr);
-    gdi::PixelBuffer* c = gdi::LookupBitmap(from);
-    gdi::PixelBuffer* d = gdi::LookupBitmap(to);
-    const std::size_t wide = c->stride * static_cast<std::size_t>(c->height);
+    const gdi::PixelBuffer* buffer = gdi::LookupBitmap(from);
+    const std::size_t wide = buffer->stride * static_cast<std::size_t>(buffer->height);
+    std::uint8_t* c = buffer->Row(0);
+    std::uint8_t* d = gdi::LookupBitmap(to)->Row(0);
     std::memset(a, 1, dib);
     std::memset(b, 2, dib);
     for (auto _ : state) {
         if (streamed) {
-            limits::StreamCopy(d->pixels, a, dib);  // read the rows, write a bitmap
-            limits::StreamCopy(b, c->pixels, dib);
-            limits::StreamCopy(d->pixels + dib, c->pixels + dib, wide - dib);
+            limits::StreamCopy(d, a, dib);  // read the rows, write a bitmap
+            limits::StreamCopy(b, c, dib);
+            limits::StreamCopy(d + dib, c + dib, wide - dib);
         } else {
-            std::memcpy(d->pixels, a, dib);
-            std::memcpy(b, c->pixels, dib);
-            std::memcpy(d->pixels + dib, c->pixels + dib, wide - dib);
+            std::memcpy(d, a, dib);
+            std::memcpy(b, c, dib);
+            std::memcpy(d + dib, c + dib, wide - dib);
         }
         benchmark::ClobberMemory();
     }

@@ -71,7 +71,8 @@ class Destination {
         DeleteDC(dc_);
     }
     HDC dc() const { return dc_; }
-    gdi::PixelBuffer& Pixels() const { return *gdi::LookupBitmap(bitmap_); }
+    gdi::PixelBuffer& Buffer() const { return *gdi::LookupBitmap(bitmap_); }
+    std::uint8_t* Memory() const { return Buffer().Row(0); }
 
   private:
     HDC dc_;
@@ -192,14 +193,15 @@ BENCHMARK(BM_Stretch24_Zoom400LargeCached)->Unit(benchmark::kMicrosecond);
 // and with stores that bypass the cache.
 void FillDestination(benchmark::State& state, const Geometry& g, bool streamed) {
     Destination dst(g.targetW, g.targetH);
-    gdi::PixelBuffer& b = dst.Pixels();
+    const gdi::PixelBuffer& b = dst.Buffer();
     const std::size_t bytes = b.stride * static_cast<std::size_t>(b.height);
+    std::uint8_t* pixels = dst.Memory();
     std::uint32_t value = 0xFF000000u;
     for (auto _ : state) {
         if (streamed) {
-            limits::StreamFill(b.pixels, value, bytes);
+            limits::StreamFill(pixels, value, bytes);
         } else {
-            limits::Fill(b.pixels, value, bytes);
+            limits::Fill(pixels, value, bytes);
         }
         value ^= 0x00FFFFFFu;
         benchmark::ClobberMemory();
@@ -233,11 +235,11 @@ void BM_CopyToUncachedDestination(benchmark::State& state) {
     std::vector<std::unique_ptr<Destination>> ring;
     for (std::size_t i = 0; i < count; ++i) {
         ring.push_back(std::make_unique<Destination>(kClientW, kClientH));
-        std::memset(ring.back()->Pixels().pixels, 1, bytes);
+        std::memset(ring.back()->Memory(), 1, bytes);
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        std::memcpy(ring[next]->Pixels().pixels, source.Pixels().pixels, bytes);
+        std::memcpy(ring[next]->Memory(), source.Memory(), bytes);
         next = (next + 1) % count;
         benchmark::ClobberMemory();
     }

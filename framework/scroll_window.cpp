@@ -39,6 +39,39 @@ WORD NewPosition(WPARAM code, WORD pos, WORD count, WORD page, LPARAM lParam, bo
     }
 }
 
+// The keyboard interface of the scroll bars: the bar and the code a key
+// stands for; false for keys that do not scroll.
+bool ScrollKey(WPARAM key, bool ctrl, UINT* message, WPARAM* code) {
+    *message = WM_VSCROLL;
+    switch (key) {
+        case VK_UP:
+            *code = SB_LINEUP;
+            return true;
+        case VK_DOWN:
+            *code = SB_LINEDOWN;
+            return true;
+        case VK_PRIOR:
+            *code = SB_PAGEUP;
+            return true;
+        case VK_NEXT:
+            *code = SB_PAGEDOWN;
+            return true;
+        case VK_HOME:
+        case VK_END:
+            // Ctrl moves to the left or right edge, as along a line of text.
+            *message = ctrl ? WM_HSCROLL : WM_VSCROLL;
+            *code = key == VK_HOME ? SB_TOP : SB_BOTTOM;
+            return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+            *message = WM_HSCROLL;
+            *code = key == VK_LEFT ? SB_LINEUP : SB_LINEDOWN;
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ScrollWindow::ScrollWindow(Window* parent, const RECT& rect, SHORT id)
@@ -115,6 +148,14 @@ void ScrollWindow::SetVRange(WORD count, WORD step) {
 }
 
 LRESULT ScrollWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    UINT scroll = 0;
+    WPARAM code = 0;
+    if (message == WM_KEYDOWN && ScrollKey(wParam, GetKeyState(VK_CONTROL) < 0, &scroll, &code)) {
+        // Through the window's own procedure, as the bars send it.
+        SendMessage(hwnd, scroll, code, 0);
+        SendMessage(hwnd, scroll, SB_ENDSCROLL, 0);
+        return 0;
+    }
     if (message != WM_HSCROLL && message != WM_VSCROLL) {
         return Window::WindowProc(message, wParam, lParam);
     }

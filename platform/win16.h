@@ -35,14 +35,21 @@ using HFILE = std::int16_t;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-// Handles. GDI object handles derive from HGDIOBJ so that they convert to it
-// implicitly; the values are tokens and are never dereferenced.
-struct HGDIOBJ__ {
+// Handles: tokens of distinct pointer types, never dereferenced. HGDIOBJ
+// stands for any graphics object, so that every object handle converts to
+// it implicitly and back with static_cast; no handle type derives from
+// another, because converting a token between classes of a hierarchy is
+// undefined.
+using HGDIOBJ = void*;
+struct HBITMAP__ {
     int unused;
 };
-struct HBITMAP__ : HGDIOBJ__ {};
-struct HBRUSH__ : HGDIOBJ__ {};
-struct HPEN__ : HGDIOBJ__ {};
+struct HBRUSH__ {
+    int unused;
+};
+struct HPEN__ {
+    int unused;
+};
 struct HWND__ {
     int unused;
 };
@@ -67,7 +74,6 @@ struct HINSTANCE__ {
 struct HGLOBAL__ {
     int unused;
 };
-using HGDIOBJ = HGDIOBJ__*;
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HPEN = HPEN__*;
@@ -645,8 +651,12 @@ HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
 void FreeProcInstance(FARPROC proc);
 
-// Rectangles
-void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom);
+// Rectangles. SetRect is defined here: the per-pixel loops call it for every
+// pixel.
+inline void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom) {
+    if (r)
+        *r = RECT{left, top, right, bottom};
+}
 void SetRectEmpty(RECT* r);
 void CopyRect(RECT* dst, const RECT* src);
 void OffsetRect(RECT* r, SHORT dx, SHORT dy);
@@ -738,6 +748,9 @@ BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 DWORD GetMessagePos();  // x in the low word, y in the high word, screen coordinates
 DWORD GetMessageTime();
+// VK_SHIFT, VK_CONTROL or VK_MENU as of the key message last read from the
+// queue: negative (high bit set) while the key is down, 0 otherwise.
+SHORT GetKeyState(SHORT virtualKey);
 
 // Painting
 void InvalidateRect(HWND window, const RECT* r, BOOL erase);

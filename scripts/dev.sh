@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on a Debian machine.
 #   scripts/dev.sh run    install what is needed, build, start Pixmend
-#   scripts/dev.sh test   install what is needed, build twice (plain and with
+#   scripts/dev.sh test   install what is needed, build twice (plain, and with clang,
 #                         AddressSanitizer + UndefinedBehaviorSanitizer), run the tests
 #   scripts/dev.sh bench  build the benchmarks and run them
 # Safe to run again: packages already present are not installed twice.
@@ -9,7 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip)
+# The clipboard tests run xclip on Xvfb; the accessibility test reads the
+# program through AT-SPI on Xvfb, inside a private D-Bus session, from the
+# system's Python. The sanitizer build uses clang.
+test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
+               python3-gi gir1.2-atspi-2.0 clang)
 run_packages=(xvfb xauth)
 bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth)
 
@@ -57,7 +61,9 @@ test)
     export XDG_CONFIG_HOME="$(mktemp -d)"
     build build
     (cd build && ctest --output-on-failure -j "$jobs")
-    build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    # clang's UndefinedBehaviorSanitizer also checks conversions between class
+    # pointers (alignment, dynamic type), which gcc's leaves out.
+    build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     (cd build-asan && ctest --output-on-failure -j "$jobs")

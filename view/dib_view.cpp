@@ -6,6 +6,8 @@
 #include "view/view_geometry.h"
 #include "view/view_mapping.h"
 
+#include <cstring>
+
 namespace {
 
 SHORT Sub16(SHORT a, SHORT b) {
@@ -31,7 +33,9 @@ bool g_computingRanges = false;
 
 }  // namespace
 
-DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {}
+DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {
+    Rename();
+}
 
 DibWindow& DibView::Document() const {
     return *static_cast<DibWindow*>(parent);
@@ -69,6 +73,26 @@ void DibView::ComputeRanges() {
     SetVRange(CountFor(disp.bottom, ch), kViewScrollStep);
     g_computingRanges = false;
     Invalidate(nullptr);
+}
+
+void DibView::Rename() {
+    // The view's window text names it to a screen reader: the file shown, or
+    // "Image" when the picture has no file (none yet, or pasted).
+    DibWindow& doc = Document();
+    const char* name = "Image";
+    if (doc.hasImage && doc.fileName[0] != '\0') {
+        name = doc.fileName;
+        for (const char* p = doc.fileName; *p != '\0'; ++p) {
+            if (*p == '/' && p[1] != '\0') {
+                name = p + 1;
+            }
+        }
+    }
+    char current[sizeof doc.fileName] = {};
+    GetWindowText(hwnd, current, static_cast<SHORT>(sizeof current));
+    if (std::strcmp(current, name) != 0) {
+        SetWindowText(hwnd, name);
+    }
 }
 
 void DibView::Paint() {
@@ -113,8 +137,11 @@ void DibView::Paint() {
 
 LRESULT DibView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_SIZE:
         case WM_USER:
+            Rename();
+            ComputeRanges();
+            return ScrollWindow::WindowProc(message, wParam, lParam);
+        case WM_SIZE:
             ComputeRanges();
             return ScrollWindow::WindowProc(message, wParam, lParam);
         case WM_PAINT:

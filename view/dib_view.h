@@ -16,5 +16,6 @@ class DibView : public ScrollWindow {
   private:
     DibWindow& Document() const;
     void ComputeRanges();
+    void Rename();
     void Paint();
 };

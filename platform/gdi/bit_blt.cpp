@@ -48,7 +48,7 @@ BOOL BitBlt(HDC dst, SHORT x, SHORT y, SHORT w, SHORT h, HDC src, SHORT xSrc, SH
         return TRUE;
     const PixelBuffer& sb = *s->target;
     const PixelBuffer& db = *d->target;
-    bool sameBuffer = sb.pixels == db.pixels;
+    bool sameBuffer = &sb == &db;
     ForEachClip(*d, area, [&](const RECT& part) {
         int count = part.right - part.left;
         // Within one buffer, rows go bottom-up when the copy moves down.

@@ -1,4 +1,5 @@
 // Device bitmaps: CreateBitmap, CreateCompatibleBitmap.
+#include "platform/gdi/checked_size.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/kernel/large_buffers.h"
 #include "platform/kernel/memory_blocks.h"
@@ -13,9 +14,9 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
     if (width < 1 || height < 1)
         return false;
-    std::uint64_t stride = static_cast<std::uint64_t>(width) * StorageBytes(format);
-    std::uint64_t bytes = stride * static_cast<std::uint64_t>(height);
-    if (bytes > kMaxBytes)
+    const std::uint64_t stride = static_cast<std::uint64_t>(width) * StorageBytes(format);
+    std::uint64_t bytes = 0;
+    if (!CheckedSize(stride, static_cast<std::uint64_t>(height), 0, kMaxBytes, &bytes))
         return false;
     // Palette storage starts as index 0 without a pass of its own.
     std::uint8_t* p =
@@ -28,11 +29,7 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
         for (std::uint64_t i = 0; i < bytes; i += 4)
             std::memcpy(p + i, &black, 4);
     }
-    buffer->width = width;
-    buffer->height = height;
-    buffer->format = format;
-    buffer->stride = static_cast<std::size_t>(stride);
-    buffer->pixels = p;
+    *buffer = PixelBuffer(width, height, format, static_cast<std::size_t>(stride), p);
     *storage = p;
     return true;
 }
@@ -109,20 +106,18 @@ void StorePixel(const PixelBuffer& buf, int x, int y, std::uint32_t value) {
 }
 
 HBITMAP NewBitmap(int width, int height, PixelFormat format) {
+    std::uint64_t bytes = 0;
     if (width > 0 && height > 0 &&
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-                static_cast<std::uint64_t>(StorageBytes(format)) >
-            kernel::MemoryLimit()) {
+        !CheckedSize(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height),
+                     static_cast<std::uint64_t>(StorageBytes(format)), 0, kernel::MemoryLimit(),
+                     &bytes)) {
         return nullptr;
     }
-    BitmapObject* b = nullptr;
-    std::uintptr_t value = BitmapTable().Allocate(&b);
+    const auto [value, b] = BitmapTable().Allocate();
     if (!value)
         return nullptr;
     if (!AllocatePixels(width, height, format, &b->buffer, &b->storage)) {
-        HandleParts parts;
-        SplitHandleValue(value, &parts);
-        BitmapTable().Release(parts);
+        BitmapTable().Release(value);
         return nullptr;
     }
     return reinterpret_cast<HBITMAP>(value);
@@ -141,23 +136,18 @@ HBITMAP CreateBitmap(SHORT width, SHORT height, UINT planes, UINT bitsPerPixel, 
     if (!h || !bits)
         return h;
     const PixelBuffer& buf = *LookupBitmap(h);
-    std::size_t rowBytes =
-        ((static_cast<std::size_t>(width) * static_cast<std::size_t>(BitsOf(format)) + 15u) / 16u) *
-        2u;
-    // Rows that lie in a memory block are read only as far as the block goes.
-    std::size_t available = rowBytes * static_cast<std::size_t>(height);
-    kernel::BlockExtent extent;
-    if (kernel::FindBlock(bits, &extent)) {
-        available = extent.size -
-                    static_cast<std::size_t>(static_cast<const std::uint8_t*>(bits) - extent.start);
-    }
+    // Word-aligned rows, read only as far as their block goes.
+    const std::uint64_t rowBytes =
+        (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(BitsOf(format)) + 15u) /
+        16u * 2u;
+    const std::uint64_t available = kernel::BlockRoom(bits);
     const auto* src = static_cast<const std::uint8_t*>(bits);
-    for (int y = 0; y < height; ++y) {
-        std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
-        if (available < offset + rowBytes)
-            break;
+    std::uint64_t end = 0;
+    for (int y = 0; y < height &&
+                    CheckedSize(static_cast<std::uint64_t>(y) + 1u, rowBytes, 0, available, &end);
+         ++y) {
         for (int x = 0; x < width; ++x)
-            StorePixel(buf, x, y, DevicePixel(src + offset, x, format));
+            StorePixel(buf, x, y, DevicePixel(src + (end - rowBytes), x, format));
     }
     return h;
 }

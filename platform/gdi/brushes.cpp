@@ -4,8 +4,7 @@
 using namespace gdi;
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-    BrushObject* b = nullptr;
-    std::uintptr_t value = BrushTable().Allocate(&b);
+    const auto [value, b] = BrushTable().Allocate();
     if (!value)
         return nullptr;
     b->colour = colour & 0xFFFFFFu;
@@ -13,29 +12,42 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
     return reinterpret_cast<HBRUSH>(value);
 }
 
-SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
+namespace {
+
+// FillRect in general: any brush, context and rectangle.
+[[gnu::noinline]] SHORT FillRectGeneral(HDC dc, const RECT* r, HBRUSH brush) {
     DeviceContext* c = FindDC(dc);
     BrushObject b;
     if (!c || !r || !ResolveBrush(brush, &b))
         return 0;
     if (b.hollow || !c->target)
         return 1;
-    // One pixel, the per-pixel loops' case: no clip walk, no fill loop.
-    if (std::int32_t{r->right} - r->left == 1 && std::int32_t{r->bottom} - r->top == 1) {
-        std::int32_t x = std::int32_t{r->left} + c->origin.x;
-        std::int32_t y = std::int32_t{r->top} + c->origin.y;
-        if (!TargetPixelVisible(*c, x, y))
-            return 1;
-        const PixelBuffer& buf = *c->target;
-        std::uint32_t value = buf.format == PixelFormat::Mono1
-                                  ? DitherBit(DitherLevel(b.colour), x, y)
-                                  : EncodeColor(buf.format, b.colour);
-        WriteStored(buf, x, y, value);
-        return 1;
-    }
     RECT target;
-    if (ToTargetRect(*c, r->left, r->top, r->right, r->bottom, &target)) {
+    if (ToTargetRect(*c, r->left, r->top, r->right, r->bottom, &target))
         FillBrush(*c, target, b.colour);
+    return 1;
+}
+
+}  // namespace
+
+SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
+    // One pixel of an unclipped one-bit target with a solid brush, the
+    // per-pixel loops' case: both objects read in place, the dither bit
+    // stored, nothing called.
+    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
+    const BrushObject* solid = BrushTable().Find(HandleValue(brush));
+    if (!obj || !solid || !r || std::int32_t{r->right} - r->left != 1 ||
+        std::int32_t{r->bottom} - r->top != 1 || !obj->dc.clip.empty() || !obj->dc.target ||
+        obj->dc.target->format != PixelFormat::Mono1 || !obj->dc.target->pending.parts.empty())
+        [[unlikely]] {
+        return FillRectGeneral(dc, r, brush);
+    }
+    const PixelBuffer& buf = *obj->dc.target;
+    const std::int32_t x = std::int32_t{r->left} + obj->dc.origin.x;
+    const std::int32_t y = std::int32_t{r->top} + obj->dc.origin.y;
+    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(buf.width) &&
+        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(buf.height)) {
+        buf.Row(y)[x] = static_cast<std::uint8_t>(DitherBit(DitherLevel(solid->colour), x, y));
     }
     return 1;
 }

@@ -41,8 +41,7 @@ HDC CreateCompatibleDC(HDC dc) {
             return nullptr;
         format = like->format;
     }
-    ContextObject* c = nullptr;
-    std::uintptr_t value = ContextTable().Allocate(&c);
+    const auto [value, c] = ContextTable().Allocate();
     if (!value)
         return nullptr;
     ResetContextState(&c->dc);
@@ -55,13 +54,10 @@ HDC CreateCompatibleDC(HDC dc) {
 }
 
 BOOL DeleteDC(HDC dc) {
-    HandleParts parts;
-    if (!SplitHandle(dc, &parts) || parts.stock)
-        return FALSE;
-    ContextObject* c = ContextTable().Find(parts);
+    const std::uintptr_t value = HandleValue(dc);
+    ContextObject* c = ContextTable().Find(value);
     if (!c)
         return FALSE;
-    FlushPendingFillOf(c->dc.target);
     if (c->kind == ContextKind::Memory && !IsDefaultBitmap(c->dc.bitmap)) {
         // The selected bitmap lives on, selected nowhere.
         if (BitmapObject* b = FindBitmapObject(c->dc.bitmap))
@@ -69,7 +65,7 @@ BOOL DeleteDC(HDC dc) {
     }
     if (c->kind == ContextKind::Surface && c->surface)
         DetachSurfaceContext(c->surface, dc);
-    ContextTable().Release(parts);
+    ContextTable().Release(value);
     return TRUE;
 }
 
@@ -88,7 +84,7 @@ SHORT ReleaseDC(HWND window, HDC dc) {
 }
 
 SHORT GetDeviceCaps(HDC dc, SHORT index) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return 0;
     int bits = BitsOf(c->format);
@@ -122,7 +118,7 @@ SHORT GetDeviceCaps(HDC dc, SHORT index) {
 }
 
 SHORT SetStretchBltMode(HDC dc, SHORT mode) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return 0;
     SHORT previous = c->stretchMode;
@@ -132,12 +128,12 @@ SHORT SetStretchBltMode(HDC dc, SHORT mode) {
 }
 
 SHORT GetStretchBltMode(HDC dc) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     return c ? c->stretchMode : 0;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->textColor;
@@ -146,7 +142,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     COLORREF previous = c->bkColor;
@@ -155,14 +151,14 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c)
         return CLR_INVALID;
     return DecodeColor(c->format, EncodeColor(c->format, colour & 0xFFFFFFu));
 }
 
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out) {
-    DeviceContext* c = LookupDCKeepingFill(dc);  // state only: no pixels
+    DeviceContext* c = LookupDC(dc);
     if (!c || !out)
         return 0;
     std::uint32_t size = 0;

@@ -25,27 +25,29 @@ void SubtractRectParts(const RECT& a, const RECT& b, std::vector<RECT>& out) {
         out.push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
 
-void FlushPendingFill(PixelBuffer& buf) {
+void PixelBuffer::SettleFill() const {
+    // Taken off first, so that the fill's own pixel accesses find nothing
+    // pending.
     std::vector<RECT> parts;
-    parts.swap(buf.pendingFill);
+    parts.swap(pending.parts);
     DeviceContext whole;
-    whole.target = &buf;
+    whole.target = const_cast<PixelBuffer*>(this);
     for (const RECT& r : parts)
-        FillStored(whole, r, buf.pendingValue);
+        FillStored(whole, r, pending.value);
 }
 
 void CoverPendingFill(DeviceContext& dc, const RECT& target) {
     PixelBuffer* buf = dc.target;
-    if (!buf || buf->pendingFill.empty())
+    if (!buf || buf->pending.parts.empty())
         return;
     try {
         std::vector<RECT> rest;
         if (dc.clip.empty()) {
-            for (const RECT& r : buf->pendingFill)
+            for (const RECT& r : buf->pending.parts)
                 SubtractRectParts(r, target, rest);
         } else {
             // Only what the context's clip lets the drawing reach is covered.
-            rest = buf->pendingFill;
+            rest = buf->pending.parts;
             for (const RECT& c : dc.clip) {
                 RECT drawn;
                 if (!IntersectRect(&drawn, &target, &c))
@@ -56,9 +58,9 @@ void CoverPendingFill(DeviceContext& dc, const RECT& target) {
                 rest.swap(next);
             }
         }
-        buf->pendingFill.swap(rest);
+        buf->pending.parts.swap(rest);
     } catch (const std::bad_alloc&) {
-        FlushPendingFill(*buf);
+        buf->Pixels();  // nothing dropped: the whole fill is done
     }
 }
 
@@ -67,7 +69,7 @@ void CoverPendingFill(DeviceContext& dc, const RECT& target) {
 using namespace gdi;
 
 SHORT gdi::DeferFillRect(HDC dc, const RECT* r, HBRUSH brush) {
-    ContextObject* obj = FindContextObject(dc);  // does an older put-off fill
+    ContextObject* obj = FindContextObject(dc);
     BrushObject b;
     if (!obj || !r || !ResolveBrush(brush, &b))
         return 0;
@@ -84,8 +86,9 @@ SHORT gdi::DeferFillRect(HDC dc, const RECT* r, HBRUSH brush) {
     try {
         std::vector<RECT> parts;
         ForEachClip(c, target, [&](const RECT& part) { parts.push_back(part); });
-        c.target->pendingFill.swap(parts);
-        c.target->pendingValue = EncodeColor(c.target->format, b.colour);
+        c.target->Pixels();  // an older put-off fill first
+        c.target->pending.parts.swap(parts);
+        c.target->pending.value = EncodeColor(c.target->format, b.colour);
     } catch (const std::bad_alloc&) {
         return FillRect(dc, r, brush);
     }

@@ -40,21 +40,33 @@ struct PixelBuffer {
     int height = 0;
     PixelFormat format = PixelFormat::Mono1;
     std::size_t stride = 0;  // bytes per row
-    std::uint8_t* pixels = nullptr;
-    // A background fill put off by DeferFillRect: rectangles of this buffer
-    // and the stored value. It is done before anything else draws on or
-    // reads the buffer, except where StretchDIBits first covers it whole.
-    std::vector<RECT> pendingFill;
-    std::uint32_t pendingValue = 0;
-    std::uint8_t* Row(int y) const { return pixels + static_cast<std::size_t>(y) * stride; }
-};
 
-// Does a put-off fill now.
-void FlushPendingFill(PixelBuffer& buf);
-inline void FlushPendingFillOf(PixelBuffer* buf) {
-    if (buf && !buf->pendingFill.empty())
-        FlushPendingFill(*buf);
-}
+    // A background fill put off by DeferFillRect: rectangles of this buffer
+    // and the stored value. StretchDIBits may drop the parts it overwrites
+    // (CoverPendingFill); the rest is done by the pixel accessor.
+    struct PendingFill {
+        std::vector<RECT> parts;
+        std::uint32_t value = 0;
+    };
+    mutable PendingFill pending;
+
+    constexpr PixelBuffer() = default;
+    constexpr PixelBuffer(int w, int h, PixelFormat f, std::size_t rowBytes, std::uint8_t* memory)
+        : width(w), height(h), format(f), stride(rowBytes), pixels_(memory) {}
+
+    // The pixels, the only way to them: a put-off fill is done first, so
+    // whatever draws on or reads the buffer sees them as they are meant to be.
+    std::uint8_t* Pixels() const {
+        if (!pending.parts.empty())
+            SettleFill();
+        return pixels_;
+    }
+    std::uint8_t* Row(int y) const { return Pixels() + static_cast<std::size_t>(y) * stride; }
+
+  private:
+    void SettleFill() const;
+    std::uint8_t* pixels_ = nullptr;
+};
 
 // What a context draws into: the selected bitmap of a memory context (a 1 x 1
 // monochrome bitmap while none is selected), or a surface. `origin` is the
@@ -73,12 +85,11 @@ struct DeviceContext {
     COLORREF bkColor = 0xFFFFFF;
 };
 
+// Lookups have no side effects: they touch no pixels.
 DeviceContext* LookupDC(HDC dc);  // null for a stale or foreign handle
-// LookupDC without doing a put-off fill, for StretchDIBits, which may cover
-// it instead (CoverPendingFill) or must flush it itself.
-DeviceContext* LookupDCKeepingFill(HDC dc);
 // Drops the put-off fill where a drawing of the target rectangle `target`,
-// clipped by the context, overwrites every pixel.
+// clipped by the context, overwrites every pixel; whoever calls it writes
+// those pixels next, allocating nothing in between.
 void CoverPendingFill(DeviceContext& dc, const RECT& target);
 PixelBuffer* LookupBitmap(HBITMAP bitmap);  // null for a stale or foreign handle
 

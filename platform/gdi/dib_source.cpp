@@ -1,7 +1,9 @@
 // Validation and row access of packed DIBs: header versions, colour tables,
-// channel masks, RLE decoding, and the bounds of the memory blocks involved.
+// channel masks, and the bounds of the memory blocks involved.
 #include "platform/gdi/dib_source.h"
 
+#include "platform/gdi/checked_size.h"
+#include "platform/gdi/dib_header.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
@@ -12,46 +14,6 @@ namespace gdi {
 namespace {
 
 constexpr DWORD kAlphaBitfields = 6;
-constexpr std::uint64_t kMaxRleBytes = std::uint64_t{1} << 28;
-constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
-
-// Bytes readable from `p`: up to the end of its block, or unbounded when it
-// lies in none (the caller then owns the memory). `inBlock` says which.
-std::uint64_t ReadableFrom(const void* p, bool* inBlock) {
-    kernel::BlockExtent extent;
-    if (p && kernel::FindBlock(p, &extent)) {
-        *inBlock = true;
-        return extent.size -
-               static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) - extent.start);
-    }
-    *inBlock = false;
-    return kUnbounded;
-}
-
-// Little-endian fields of a header of which `limit` bytes may be read; bytes
-// beyond it read as 0.
-class FieldReader {
-  public:
-    FieldReader(const std::uint8_t* base, std::uint64_t limit) : base_(base), limit_(limit) {}
-    std::uint32_t U32(std::uint64_t offset) const {
-        std::uint32_t v = 0;
-        for (std::uint32_t i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(Byte(offset + i)) << (8 * i);
-        return v;
-    }
-    std::uint32_t U16(std::uint64_t offset) const {
-        return static_cast<std::uint32_t>(Byte(offset)) |
-               (static_cast<std::uint32_t>(Byte(offset + 1)) << 8);
-    }
-    std::uint8_t Byte(std::uint64_t offset) const { return offset < limit_ ? base_[offset] : 0; }
-    bool Has(std::uint64_t offset, std::uint64_t bytes) const {
-        return offset <= limit_ && bytes <= limit_ - offset;
-    }
-
-  private:
-    const std::uint8_t* base_;
-    std::uint64_t limit_;
-};
 
 std::uint64_t Min(std::uint64_t a, std::uint64_t b) {
     return a < b ? a : b;
@@ -133,71 +95,60 @@ bool DibSource::Open(const BITMAPINFO* info, const void* bits, UINT usage) {
     height_ = 0;
     rows_ = 0;
     rowBytes_ = 0;
-    rle_.reset();
+    compressed_ = false;
+    rle_.Reset(nullptr, 0, false, 0, 0);
     std::memset(palette_, 0, sizeof palette_);
     if (!info || !bits || usage != DIB_RGB_COLORS)
         return false;
 
-    bool headerInBlock = false;
-    std::uint64_t headerBytes = ReadableFrom(info, &headerInBlock);
-    const auto* header = reinterpret_cast<const std::uint8_t*>(info);
-    if (!ReadLayout(header, headerBytes))
+    const std::uint64_t headerBytes = kernel::BlockRoom(info);
+    DibHeader header;
+    if (!ReadDibHeader(info, headerBytes, &header) || !ReadLayout(header))
         return false;
+    if (bitCount_ <= 8) {
+        std::uint32_t count = 1u << bitCount_;
+        if (header.size != 12 && header.clrUsed != 0 && header.clrUsed < count)
+            count = header.clrUsed;
+        ReadColorTable(info, headerBytes, header, count, palette_);  // the rest stays black
+    }
 
-    bool bitsInBlock = false;
-    std::uint64_t readable = ReadableFrom(bits, &bitsInBlock);
-    // Rows computed from a header in a block but lying outside every block
-    // are not there.
-    if (!bitsInBlock && headerInBlock)
-        readable = 0;
+    // Rows outside every block are not there.
+    const std::uint64_t readable = kernel::BlockRoom(bits);
     const auto* data = static_cast<const std::uint8_t*>(bits);
     if (readable == 0)
         return true;  // a picture without rows: nothing to draw
     if (compression_ == BI_RLE8 || compression_ == BI_RLE4) {
-        if (readable == kUnbounded) {
-            // Trusted data: as long as biSizeImage says.
-            readable = FieldReader(header, headerBytes).U32(20);
-            if (readable == 0)
-                return false;
-        }
-        return DecodeRle(data, readable);
-    }
-    if (readable == kUnbounded) {
-        // Trusted rows: as many as the header describes.
-        std::uint64_t h = static_cast<std::uint64_t>(height_);
-        if (stride_ > (std::uint64_t{1} << 62) / h)
-            return false;
-        readable = stride_ * h;
+        compressed_ = true;
+        rle_.Reset(data, readable, compression_ == BI_RLE4, static_cast<std::uint64_t>(width_),
+                   static_cast<std::uint64_t>(height_));
+        return true;
     }
     rows_ = reinterpret_cast<std::uintptr_t>(data);
     rowBytes_ = readable;
     return true;
 }
 
-bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) {
-    FieldReader block(info, headerBytes);
-    std::uint32_t size = block.U32(0);
-    if (size != 12 && (size < 16 || size > 0xFFFFu))
-        return false;
-    // Fields beyond the header's own length read as 0.
-    FieldReader header(info, Min(size, headerBytes));
+bool DibSource::Prepare(std::int64_t firstRow, std::int64_t endRow, std::int64_t firstColumn,
+                        std::int64_t endColumn) {
+    if (!compressed_)
+        return true;
+    auto clamp = [](std::int64_t v, std::int64_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+    const std::int64_t first = clamp(firstRow, height_), end = clamp(endRow, height_);
+    const std::int64_t c0 = clamp(firstColumn, width_), c1 = clamp(endColumn, width_);
+    // The codes run in stored order: bottom row first unless top-down.
+    const std::int64_t storedFirst = topDown_ ? height_ - end : first;
+    const std::int64_t storedEnd = topDown_ ? height_ - first : end;
+    return rle_.Prepare(static_cast<std::uint64_t>(storedFirst),
+                        static_cast<std::uint64_t>(storedEnd), static_cast<std::uint64_t>(c0),
+                        static_cast<std::uint64_t>(c1));
+}
 
-    std::int64_t width, height;
-    std::uint32_t clrUsed = 0;
-    std::uint32_t entryBytes = 4;
-    if (size == 12) {
-        width = header.U16(4);
-        height = header.U16(6);
-        bitCount_ = header.U16(10);
-        compression_ = BI_RGB;
-        entryBytes = 3;
-    } else {
-        width = static_cast<std::int32_t>(header.U32(4));
-        height = static_cast<std::int32_t>(header.U32(8));
-        bitCount_ = header.U16(14);
-        compression_ = header.U32(16);
-        clrUsed = header.U32(32);
-    }
+bool DibSource::ReadLayout(const DibHeader& header) {
+    const std::uint32_t size = header.size;
+    std::int64_t width = header.width;
+    std::int64_t height = header.height;
+    bitCount_ = header.bitCount;
+    compression_ = header.compression;
     topDown_ = height < 0;
     if (topDown_)
         height = -height;
@@ -260,104 +211,18 @@ bool DibSource::ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes) 
         default:
             return false;  // JPEG, PNG, RLE24 and unknown codings
     }
-    if (masked) {
-        // The masks sit inside headers of 52 bytes and more, else right after
-        // the header.
-        const FieldReader& from = size >= 52 ? header : block;
-        std::uint64_t at = size >= 52 ? 40 : size;
-        if (!SetMasks(from.U32(at), from.U32(at + 4), from.U32(at + 8)))
-            return false;
-    }
-
-    std::uint64_t bpp = BitsOfLayout(layout_);
-    stride_ = ((static_cast<std::uint64_t>(width_) * bpp + 31u) & ~std::uint64_t{31}) / 8u;
-
-    if (bitCount_ <= 8) {
-        std::uint32_t count = 1u << bitCount_;
-        if (size != 12 && clrUsed != 0 && clrUsed < count)
-            count = clrUsed;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint64_t at = std::uint64_t{size} + std::uint64_t{i} * entryBytes;
-            if (!block.Has(at, entryBytes))
-                break;  // the rest stays black
-            palette_[i] = block.Byte(at) | (static_cast<std::uint32_t>(block.Byte(at + 1)) << 8) |
-                          (static_cast<std::uint32_t>(block.Byte(at + 2)) << 16);
-        }
-    }
-    return true;
-}
-
-bool DibSource::DecodeRle(const std::uint8_t* data, std::uint64_t bytes) {
-    std::uint64_t w = static_cast<std::uint64_t>(width_);
-    std::uint64_t h = static_cast<std::uint64_t>(height_);
-    if (w > kMaxRleBytes / h)
+    if (masked && !SetMasks(header.masks[0], header.masks[1], header.masks[2]))
         return false;
-    std::uint64_t total = w * h;
-    rle_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(total)]);
-    if (!rle_)
-        return false;
-    std::uint8_t* out = rle_.get();
-    std::memset(out, 0, static_cast<std::size_t>(total));
-    stride_ = w;
-    rows_ = reinterpret_cast<std::uintptr_t>(out);
-    rowBytes_ = total;
-
-    const bool four = compression_ == BI_RLE4;
-    std::uint64_t pos = 0, x = 0, y = 0;
-    auto next = [&](std::uint32_t* v) {
-        if (pos >= bytes)
-            return false;
-        *v = data[pos++];
-        return true;
-    };
-    // Every run checks that it stays inside the row; one that would not
-    // ends the decoding, as does running out of data.
-    while (y < h) {
-        std::uint32_t count, code;
-        if (!next(&count) || !next(&code))
-            break;
-        if (count > 0) {
-            // Writers commonly encode each row out to its padded length:
-            // pixels past the right edge are dropped, never wrapped.
-            std::uint8_t* p = out + y * w;
-            for (std::uint32_t i = 0; i < count && x + i < w; ++i) {
-                p[x + i] = four ? static_cast<std::uint8_t>((i & 1u) ? (code & 0xFu) : (code >> 4))
-                                : static_cast<std::uint8_t>(code);
-            }
-            x = Min(x + count, w);
-            continue;
-        }
-        if (code == 0) {  // end of line
-            x = 0;
-            ++y;
-        } else if (code == 1) {  // end of bitmap
-            break;
-        } else if (code == 2) {  // delta
-            std::uint32_t dx, dy;
-            if (!next(&dx) || !next(&dy))
-                break;
-            if (x + dx > w || y + dy >= h)
-                break;
-            x += dx;
-            y += dy;
-        } else {  // absolute run of `code` pixels, padded to a 16-bit boundary
-            std::uint64_t dataBytes = four ? (code + 1u) / 2u : code;
-            if (dataBytes > bytes - pos)
-                break;
-            std::uint8_t* p = out + y * w;
-            for (std::uint32_t i = 0; i < code && x + i < w; ++i) {
-                std::uint8_t b = data[pos + (four ? i / 2u : i)];
-                p[x + i] = four ? static_cast<std::uint8_t>((i & 1u) ? (b & 0xFu) : (b >> 4)) : b;
-            }
-            pos += dataBytes + (dataBytes & 1u);
-            x = Min(x + code, w);
-        }
-    }
+    stride_ = DibStride(static_cast<std::uint64_t>(width_), BitsOfLayout(layout_));
     return true;
 }
 
 std::uint32_t DibSource::RowBits() const {
     return BitsOfLayout(layout_);
+}
+
+std::int32_t DibSource::FirstColumn() const {
+    return compressed_ ? static_cast<std::int32_t>(rle_.FirstColumn()) : 0;
 }
 
 DibSource::Row DibSource::RowAt(std::int64_t fromBottom) const {
@@ -366,8 +231,13 @@ DibSource::Row DibSource::RowAt(std::int64_t fromBottom) const {
         return row;
     std::uint64_t stored =
         static_cast<std::uint64_t>(topDown_ ? height_ - 1 - fromBottom : fromBottom);
-    std::uint64_t offset = stored * stride_;
-    if (offset >= rowBytes_)
+    if (compressed_) {
+        row.data = rle_.Row(stored);
+        row.available = row.data ? static_cast<std::int32_t>(rle_.Columns()) : 0;
+        return row;
+    }
+    std::uint64_t offset = 0;
+    if (!CheckedSize(stored, stride_, 0, rowBytes_, &offset) || offset == rowBytes_)
         return row;
     std::uint64_t bytes = Min(stride_, rowBytes_ - offset);
     std::uint64_t pixels = bytes * 8u / BitsOfLayout(layout_);

@@ -1,9 +1,11 @@
 // The pixels of a packed DIB as the graphics calls read them: every layout
 // BMP files use, validated once, with every row and table entry checked
-// against the memory block it lies in. Shared by the files of platform/gdi.
+// against the memory block it lies in; a pointer in no block reads as
+// nothing. Shared by the files of platform/gdi.
 #pragma once
 
 #include "platform/gdi/device.h"
+#include "platform/gdi/rle_rows.h"
 #include "platform/win16.h"
 
 #include <cstddef>
@@ -12,10 +14,12 @@
 
 namespace gdi {
 
+struct DibHeader;
+
 class DibSource {
   public:
-    // How the rows hold their pixels. Indexed rows (1, 2, 4, 8 bits and the
-    // decoded RLE buffer) go through Palette(); the others are read directly.
+    // How the rows hold their pixels. Indexed rows (1, 2, 4, 8 bits and
+    // decoded RLE rows) go through Palette(); the others are read directly.
     enum class Layout : std::uint8_t {
         Index1,
         Index2,
@@ -27,7 +31,8 @@ class DibSource {
         Masked32
     };
 
-    // A view of one row: `available` pixels from the left are there.
+    // A view of one row: `available` pixels from column FirstColumn() on
+    // are there, the first at `data`.
     struct Row {
         const std::uint8_t* data = nullptr;
         std::int32_t available = 0;
@@ -41,6 +46,17 @@ class DibSource {
     // DIB_RGB_COLORS and a positive size.
     bool Open(const BITMAPINFO* info, const void* bits, UINT usage);
 
+    // The rows [firstRow, endRow) (counted from the bottom) and columns
+    // [firstColumn, endColumn) a call is going to read. RLE pictures decode
+    // only those, a few rows at a time, with column firstColumn at the start
+    // of each row (see FirstColumn); their rows are not there until this is
+    // called. Other layouts need nothing. False when the memory for it
+    // cannot be had.
+    bool Prepare(std::int64_t firstRow, std::int64_t endRow, std::int64_t firstColumn,
+                 std::int64_t endColumn);
+    // The picture column at the start of each row: 0 but for RLE pictures.
+    std::int32_t FirstColumn() const;
+
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }  // always positive
     Layout GetLayout() const { return layout_; }
@@ -48,7 +64,9 @@ class DibSource {
     std::uint32_t RowBits() const;  // bits per pixel of the rows as read
 
     // Row `fromBottom` (0 is the bottom row of the picture); no data and
-    // nothing available when it lies outside the picture or the block.
+    // nothing available when it lies outside the picture or the block (or,
+    // for RLE, outside what Prepare asked for). A decoded RLE row stays
+    // valid until RleRows::kHeld other rows have been asked for.
     Row RowAt(std::int64_t fromBottom) const;
 
     // 256 entries of 0x00RRGGBB; entries the table lacks are black.
@@ -105,7 +123,7 @@ class DibSource {
         std::uint8_t table[1024] = {};  // widened values when bits <= 10
     };
 
-    bool ReadLayout(const std::uint8_t* info, std::uint64_t headerBytes);
+    bool ReadLayout(const DibHeader& header);
     bool SetMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue);
     static bool SetChannel(std::uint32_t mask, Channel* c);
     static std::uint32_t Widen(const Channel& c, std::uint32_t word) {
@@ -116,7 +134,6 @@ class DibSource {
     std::uint32_t MaskedRgb(std::uint32_t word) const {
         return (Widen(red_, word) << 16) | (Widen(green_, word) << 8) | Widen(blue_, word);
     }
-    bool DecodeRle(const std::uint8_t* data, std::uint64_t bytes);
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -129,7 +146,8 @@ class DibSource {
     std::uint64_t rowBytes_ = 0;  // bytes from rows_ that may be read
     Channel red_, green_, blue_;
     std::uint32_t palette_[256] = {};
-    std::unique_ptr<std::uint8_t[]> rle_;  // decoded indices, stored row order
+    bool compressed_ = false;
+    RleRows rle_;
 };
 
 }  // namespace gdi

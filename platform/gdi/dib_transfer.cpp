@@ -1,6 +1,8 @@
 // Pixels between packed DIBs and device bitmaps: SetDIBits, GetDIBits,
 // CreateDIBitmap.
+#include "platform/gdi/checked_size.h"
 #include "platform/gdi/device.h"
+#include "platform/gdi/dib_header.h"
 #include "platform/gdi/dib_writer.h"
 #include "platform/kernel/memory_blocks.h"
 
@@ -12,61 +14,10 @@ using namespace gdi;
 
 namespace {
 
-constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
 constexpr std::int32_t kChunkPixels = 256;
 
 std::uint64_t Min(std::uint64_t a, std::uint64_t b) {
     return a < b ? a : b;
-}
-
-// Bytes from `p` to the end of its block; unbounded outside every block.
-std::uint64_t BlockRoom(const void* p, bool* inBlock) {
-    kernel::BlockExtent extent;
-    if (p && kernel::FindBlock(p, &extent)) {
-        *inBlock = true;
-        return extent.size -
-               static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(p) - extent.start);
-    }
-    *inBlock = false;
-    return kUnbounded;
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p, std::uint64_t room, std::uint64_t at) {
-    std::uint32_t v = 0;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        if (at + i < room)
-            v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
-    }
-    return v;
-}
-
-// The header fields SetDIBits and GetDIBits read, bounded by the header's
-// block and its own length.
-struct HeaderFields {
-    std::uint32_t size = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t bitCount = 0;
-    std::uint32_t compression = 0;
-};
-
-HeaderFields ReadHeader(const BITMAPINFO* info, std::uint64_t room) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(info);
-    HeaderFields f;
-    f.size = ReadU32(p, room, 0);
-    std::uint64_t limit = Min(room, f.size);
-    if (f.size == 12) {
-        std::uint32_t wh = ReadU32(p, limit, 4);
-        f.width = wh & 0xFFFFu;
-        f.height = wh >> 16;
-        f.bitCount = ReadU32(p, limit, 8) >> 16;
-        return f;
-    }
-    f.width = static_cast<std::int32_t>(ReadU32(p, limit, 4));
-    f.height = static_cast<std::int32_t>(ReadU32(p, limit, 8));
-    f.bitCount = ReadU32(p, limit, 12) >> 16;
-    f.compression = ReadU32(p, limit, 16);
-    return f;
 }
 
 // Converts DIB rows into a device bitmap; -1 when the DIB cannot be read at
@@ -84,6 +35,8 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
     if (end > bitmap->height)
         end = bitmap->height;
     const std::int32_t width = source.Width() < bitmap->width ? source.Width() : bitmap->width;
+    if (first >= end || !source.Prepare(first, end, 0, width))
+        return 0;
     // Long wide rows are built in a cached row and streamed out.
     std::unique_ptr<std::uint32_t[]> cached;
     if (IsWide(bitmap->format) && width >= 256) {
@@ -303,10 +256,9 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     if (!source || !info || !bits || usage != DIB_RGB_COLORS)
         return 0;
 
-    bool headerInBlock = false;
-    const std::uint64_t headerRoom = BlockRoom(info, &headerInBlock);
-    HeaderFields f = ReadHeader(info, headerRoom);
-    if (f.size < 16 || f.size > 0xFFFFu || f.compression != BI_RGB)
+    const std::uint64_t headerRoom = kernel::BlockRoom(info);
+    DibHeader f;
+    if (!ReadDibHeader(info, headerRoom, &f) || f.size < 16 || f.compression != BI_RGB)
         return 0;
     const std::uint32_t bitCount = f.bitCount;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
@@ -319,31 +271,23 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     if (f.width <= 0 || f.width > 0x7FFF || height == 0 || height > 0x7FFF)
         return 0;
     const std::uint64_t width = static_cast<std::uint64_t>(f.width);
-    const std::uint64_t stride = ((width * bitCount + 31u) & ~std::uint64_t{31}) / 8u;
+    const std::uint64_t stride = DibStride(width, bitCount);
 
-    // The colour table: black and white, or the fixed palette.
+    // The colour table: black and white, or the fixed palette, as far as the
+    // header's block holds it.
     if (bitCount <= 8) {
         auto* table = reinterpret_cast<std::uint8_t*>(info) + f.size;
-        const std::uint64_t room =
-            headerRoom == kUnbounded ? kUnbounded : headerRoom - Min(headerRoom, f.size);
-        const std::uint32_t entries = 1u << bitCount;
         const std::uint32_t* pal = PaletteArgb(FormatForBits(static_cast<int>(bitCount)));
-        for (std::uint32_t i = 0; i < entries && (std::uint64_t{i} + 1u) * 4u <= room; ++i) {
+        std::uint64_t tableEnd = 0;
+        for (std::uint32_t i = 0;
+             i < (1u << bitCount) && CheckedSize(i + 1u, 4, f.size, headerRoom, &tableEnd); ++i) {
             std::uint32_t v = pal[i] & 0xFFFFFFu;
             std::memcpy(table + std::size_t{i} * 4u, &v, 4);
         }
     }
 
-    bool bitsInBlock = false;
-    std::uint64_t room = BlockRoom(bits, &bitsInBlock);
-    if (!bitsInBlock && headerInBlock)
-        room = 0;  // computed past the header's block
-    if (room == kUnbounded) {
-        if (stride > (std::uint64_t{1} << 62) / static_cast<std::uint64_t>(height))
-            return 0;
-        room = stride * static_cast<std::uint64_t>(height);
-    }
-
+    // Rows outside every block are not there.
+    const std::uint64_t room = kernel::BlockRoom(bits);
     const std::int64_t first = startScan;
     std::int64_t end = first + scanLines;
     if (end > height)
@@ -362,8 +306,8 @@ SHORT GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bi
     // From the top row of the bitmap down: its memory in ascending order.
     for (std::int64_t r = end - 1; r >= first; --r) {
         std::uint64_t stored = static_cast<std::uint64_t>(topDown ? height - 1 - r : r);
-        std::uint64_t offset = stored * stride;
-        if (offset >= room)
+        std::uint64_t offset = 0;
+        if (!CheckedSize(stored, stride, 0, room, &offset) || offset == room)
             continue;
         const std::uint8_t* src = source->Row(static_cast<int>(source->height - 1 - r));
         std::size_t bytes = static_cast<std::size_t>(Min(stride, room - offset));
@@ -404,9 +348,9 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     }
     if (!header)
         return nullptr;
-    bool inBlock = false;
-    HeaderFields f =
-        ReadHeader(reinterpret_cast<const BITMAPINFO*>(header), BlockRoom(header, &inBlock));
+    DibHeader f;
+    if (!ReadDibHeader(header, kernel::BlockRoom(header), &f))
+        return nullptr;
     std::int64_t w = f.width < 0 ? -f.width : f.width;
     std::int64_t h = f.height < 0 ? -f.height : f.height;
     if (w < 1 || h < 1 || w > 32767 || h > 32767)

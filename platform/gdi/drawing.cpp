@@ -1,11 +1,15 @@
 // Pixels and rectangles: GetPixel, SetPixel, Rectangle.
 #include "platform/gdi/raster.h"
 
+#include <cstring>
 #include <utility>
 
 using namespace gdi;
 
-COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
+namespace {
+
+// GetPixel in general: any context, clip and format.
+[[gnu::noinline]] COLORREF GetPixelGeneral(HDC dc, SHORT x, SHORT y) {
     DeviceContext* c = FindDC(dc);
     if (!c)
         return CLR_INVALID;
@@ -15,6 +19,28 @@ COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
         return CLR_INVALID;
     const PixelBuffer& buf = *c->target;
     return DecodeColor(buf.format, ReadStored(buf, tx, ty));
+}
+
+}  // namespace
+
+COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
+    // A memory context on an unclipped bitmap of 0xFFRRGGBB words, the
+    // per-pixel loops' case: the COLORREF is the word's bytes reversed.
+    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
+    if (!obj || !obj->dc.clip.empty() || !obj->dc.target || !IsWide(obj->dc.target->format) ||
+        !obj->dc.target->pending.parts.empty()) [[unlikely]] {
+        return GetPixelGeneral(dc, x, y);
+    }
+    const PixelBuffer& buf = *obj->dc.target;
+    const std::int32_t tx = std::int32_t{x} + obj->dc.origin.x;
+    const std::int32_t ty = std::int32_t{y} + obj->dc.origin.y;
+    if (static_cast<std::uint32_t>(tx) >= static_cast<std::uint32_t>(buf.width) ||
+        static_cast<std::uint32_t>(ty) >= static_cast<std::uint32_t>(buf.height)) {
+        return CLR_INVALID;
+    }
+    std::uint32_t stored;
+    std::memcpy(&stored, buf.Row(ty) + static_cast<std::size_t>(tx) * 4u, 4);
+    return __builtin_bswap32(stored) >> 8;
 }
 
 COLORREF SetPixel(HDC dc, SHORT x, SHORT y, COLORREF colour) {

@@ -15,7 +15,7 @@ struct Surface;
 
 struct BitmapObject {
     PixelBuffer buffer;
-    std::uint8_t* storage = nullptr;  // owned; buffer.pixels points into it
+    std::uint8_t* storage = nullptr;  // owned; the buffer's pixels lie in it
     HDC selectedIn = nullptr;         // the one memory context holding it
     // The planes CreateBitmap was given (4 planes of 1 bit are stored as
     // one plane of 4 bits); GetObject reports the bits per pixel per plane.
@@ -42,10 +42,10 @@ struct ContextObject {
 
 namespace detail {
 // The tables are constant-initialised, so they are ready before any call.
-constinit inline HandleTable<BitmapObject> bitmapTable{ObjectKind::Bitmap};
-constinit inline HandleTable<BrushObject> brushTable{ObjectKind::Brush};
-constinit inline HandleTable<PenObject> penTable{ObjectKind::Pen};
-constinit inline HandleTable<ContextObject> contextTable{ObjectKind::Context};
+constinit inline HandleTable<BitmapObject, ObjectKind::Bitmap> bitmapTable;
+constinit inline HandleTable<BrushObject, ObjectKind::Brush> brushTable;
+constinit inline HandleTable<PenObject, ObjectKind::Pen> penTable;
+constinit inline HandleTable<ContextObject, ObjectKind::Context> contextTable;
 
 // Colours of the stock brushes and pens, by GetStockObject index.
 inline constexpr int kStockCount = NULL_PEN + 1;
@@ -59,54 +59,50 @@ ContextObject* ScreenObject();
 BitmapObject* DefaultBitmapObject();
 }  // namespace detail
 
-inline HandleTable<BitmapObject>& BitmapTable() {
+inline auto& BitmapTable() {
     return detail::bitmapTable;
 }
-inline HandleTable<BrushObject>& BrushTable() {
+inline auto& BrushTable() {
     return detail::brushTable;
 }
-inline HandleTable<PenObject>& PenTable() {
+inline auto& PenTable() {
     return detail::penTable;
 }
-inline HandleTable<ContextObject>& ContextTable() {
+inline auto& ContextTable() {
     return detail::contextTable;
 }
 
-inline bool SplitHandle(const void* handle, HandleParts* out) {
-    return SplitHandleValue(reinterpret_cast<std::uintptr_t>(handle), out);
+// A handle as the value it carries: a reinterpret_cast, never a conversion
+// between class pointers.
+inline std::uintptr_t HandleValue(const void* handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
 }
+inline bool SplitHandle(const void* handle, HandleParts* out) {
+    return SplitHandleValue(HandleValue(handle), out);
+}
+
+// The values of the permanent objects: the default bitmap of memory contexts
+// and the screen context.
+inline constexpr std::uintptr_t kDefaultBitmapValue =
+    MakeHandleValue(ObjectKind::Bitmap, true, 0, 0);
+inline constexpr std::uintptr_t kScreenValue = MakeHandleValue(ObjectKind::Context, true, 0, 0);
 
 // Null for anything but a live bitmap (the stock default bitmap included).
 inline BitmapObject* FindBitmapObject(const void* handle) {
-    HandleParts parts;
-    if (!SplitHandle(handle, &parts) || parts.kind != ObjectKind::Bitmap)
-        return nullptr;
-    if (parts.stock) {
-        return (parts.index == 0 && parts.generation == 0) ? detail::DefaultBitmapObject()
-                                                           : nullptr;
-    }
-    return detail::bitmapTable.Find(parts);
+    const std::uintptr_t value = HandleValue(handle);
+    if (BitmapObject* b = detail::bitmapTable.Find(value))
+        return b;
+    return value == kDefaultBitmapValue ? detail::DefaultBitmapObject() : nullptr;
 }
 bool IsDefaultBitmap(const void* handle);
 HBITMAP DefaultBitmap();
 
 // Null for anything but a live context (the screen context included).
-inline ContextObject* FindContextObjectKeepingFill(HDC dc) {
-    HandleParts parts;
-    if (!SplitHandle(dc, &parts) || parts.kind != ObjectKind::Context)
-        return nullptr;
-    if (parts.stock) {
-        return (parts.index == 0 && parts.generation == 0) ? detail::ScreenObject() : nullptr;
-    }
-    return detail::contextTable.Find(parts);
-}
-// The same, after doing a fill put off on the context's target: whatever the
-// caller does next sees the pixels as they are meant to be.
 inline ContextObject* FindContextObject(HDC dc) {
-    ContextObject* c = FindContextObjectKeepingFill(dc);
-    if (c)
-        FlushPendingFillOf(c->dc.target);
-    return c;
+    const std::uintptr_t value = HandleValue(dc);
+    if (ContextObject* c = detail::contextTable.Find(value))
+        return c;
+    return value == kScreenValue ? detail::ScreenObject() : nullptr;
 }
 inline DeviceContext* FindDC(HDC dc) {
     ContextObject* c = FindContextObject(dc);
@@ -116,31 +112,16 @@ HDC ScreenContext();
 
 // The brush or pen a handle stands for (stock ones included; a brush value
 // may also be a system colour index + 1). False for a stale or foreign one.
-inline bool ResolveBrush(HBRUSH brush, BrushObject* out) {
-    std::uintptr_t value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= detail::kLastSysColorBrush) {
-        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
-        out->hollow = false;
+bool ResolveOtherBrush(std::uintptr_t value, BrushObject* out);
+inline bool ResolveBrush(const void* brush, BrushObject* out) {
+    const std::uintptr_t value = HandleValue(brush);
+    if (const BrushObject* b = detail::brushTable.Find(value)) {
+        *out = *b;
         return true;
     }
-    HandleParts parts;
-    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush)
-        return false;
-    if (parts.stock) {
-        if (parts.generation != 0 || parts.index > static_cast<std::uint32_t>(NULL_BRUSH)) {
-            return false;
-        }
-        out->colour = detail::kStockColour[parts.index];
-        out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
-        return true;
-    }
-    const BrushObject* b = detail::brushTable.Find(parts);
-    if (!b)
-        return false;
-    *out = *b;
-    return true;
+    return ResolveOtherBrush(value, out);
 }
-bool ResolvePen(HGDIOBJ pen, PenObject* out);
+bool ResolvePen(const void* pen, PenObject* out);
 
 // The context's selected pen and brush, falling back to the defaults when a
 // selected one has been deleted meanwhile.

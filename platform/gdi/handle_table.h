@@ -3,6 +3,9 @@
 // stale value (its slot freed or reused), a value of another kind and a value
 // that never came from here are all refused. Freed slots go on a free list;
 // slots live in fixed chunks, so an object never moves while it is alive.
+// Each live slot keeps its own handle value, so that finding an object is
+// one comparison of the whole value: the per-pixel calls look up a context
+// and a brush, and make and delete a brush, for every pixel.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +34,8 @@ struct HandleParts {
     std::uint32_t generation;
 };
 
-inline std::uintptr_t MakeHandleValue(ObjectKind kind, bool stock, std::uint32_t index,
-                                      std::uint32_t generation) {
+constexpr std::uintptr_t MakeHandleValue(ObjectKind kind, bool stock, std::uint32_t index,
+                                         std::uint32_t generation) {
     using namespace handle_bits;
     std::uint64_t v = (kTag << 56) |
                       (static_cast<std::uint64_t>(generation & kGenerationMask) << 28) |
@@ -54,10 +57,10 @@ inline bool SplitHandleValue(std::uintptr_t value, HandleParts* out) {
     return true;
 }
 
-template <typename T>
+template <typename T, ObjectKind Kind>
 class HandleTable {
   public:
-    explicit constexpr HandleTable(ObjectKind kind) : kind_(kind) {}
+    constexpr HandleTable() = default;
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
     ~HandleTable() {
@@ -65,41 +68,39 @@ class HandleTable {
             delete[] chunk;
     }
 
-    // A fresh slot holding a default object; 0 when no memory can be had.
-    std::uintptr_t Allocate(T** object) {
-        if (freeHead_ == kNone && !Grow())
-            return 0;
-        std::uint32_t index = freeHead_;
+    // A fresh slot's handle and its object, in its default state; a null
+    // handle and object when no memory can be had.
+    struct Fresh {
+        std::uintptr_t handle;
+        T* object;
+    };
+    Fresh Allocate() {
+        if (freeHead_ == kNone) [[unlikely]]
+            return AllocateGrowing();
+        const std::uint32_t index = freeHead_;
         Slot& s = SlotAt(index);
         freeHead_ = s.nextFree;
-        s.live = true;
-        *object = &s.object;
-        return MakeHandleValue(kind_, false, index, s.generation);
+        s.handle = MakeHandleValue(Kind, false, index, s.generation);
+        return Fresh{s.handle, &s.object};
     }
 
-    T* Find(const HandleParts& parts) {
-        if (parts.kind != kind_ || parts.stock)
-            return nullptr;
-        std::uint32_t chunk = parts.index >> kChunkBits;
-        if (chunk >= chunks_.size())
-            return nullptr;
-        Slot& s = chunks_[chunk][parts.index & (kChunkSize - 1)];
-        if (!s.live || s.generation != parts.generation)
-            return nullptr;
-        return &s.object;
+    // The live object of a handle value, or null for any other value.
+    T* Find(std::uintptr_t value) {
+        Slot* s = SlotOf(value);
+        return s ? &s->object : nullptr;
     }
 
     // The object is reset to its default state; the slot's next handle has a
-    // new generation. False, changing nothing, for a handle not live here.
-    bool Release(const HandleParts& parts) {
-        if (!Find(parts))
+    // new generation. False, changing nothing, for a value not live here.
+    bool Release(std::uintptr_t value) {
+        Slot* s = SlotOf(value);
+        if (!s)
             return false;
-        Slot& s = SlotAt(parts.index);
-        s.object = T{};
-        s.live = false;
-        s.generation = (s.generation + 1u) & handle_bits::kGenerationMask;
-        s.nextFree = freeHead_;
-        freeHead_ = parts.index;
+        s->object = T{};
+        s->handle = 0;
+        s->generation = (s->generation + 1u) & handle_bits::kGenerationMask;
+        s->nextFree = freeHead_;
+        freeHead_ = static_cast<std::uint32_t>(value >> 4) & handle_bits::kIndexMask;
         return true;
     }
 
@@ -108,7 +109,7 @@ class HandleTable {
     void ForEachLive(Fn fn) {
         for (Slot* chunk : chunks_) {
             for (std::uint32_t i = 0; i < kChunkSize; ++i) {
-                if (chunk[i].live)
+                if (chunk[i].handle != 0)
                     fn(chunk[i].object);
             }
         }
@@ -122,13 +123,30 @@ class HandleTable {
 
     struct Slot {
         T object{};
+        std::uintptr_t handle = 0;  // while live; never 0 then (the tag)
         std::uint32_t generation = 1;
         std::uint32_t nextFree = kNone;
-        bool live = false;
     };
 
     Slot& SlotAt(std::uint32_t index) {
         return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    }
+
+    // The live slot whose handle is `value`: the index bits pick the slot,
+    // and its whole value must match.
+    Slot* SlotOf(std::uintptr_t value) {
+        const std::uint32_t index =
+            static_cast<std::uint32_t>(value >> 4) & handle_bits::kIndexMask;
+        const std::uint32_t chunk = index >> kChunkBits;
+        if (chunk >= chunkCount_)
+            return nullptr;
+        Slot& s = chunks_[chunk][index & (kChunkSize - 1)];
+        return s.handle == value && value != 0 ? &s : nullptr;  // dead slots hold 0
+    }
+
+    // Out of line, so that the fast paths above stay short.
+    [[gnu::noinline, gnu::cold]] Fresh AllocateGrowing() {
+        return Grow() ? Allocate() : Fresh{0, nullptr};
     }
 
     bool Grow() {
@@ -143,6 +161,7 @@ class HandleTable {
             delete[] chunk;
             return false;
         }
+        chunkCount_ = static_cast<std::uint32_t>(chunks_.size());
         std::uint32_t base = static_cast<std::uint32_t>(chunks_.size() - 1) << kChunkBits;
         // Lowest index first off the free list.
         for (std::uint32_t i = kChunkSize; i-- > 0;) {
@@ -152,8 +171,8 @@ class HandleTable {
         return true;
     }
 
-    ObjectKind kind_;
     std::vector<Slot*> chunks_;
+    std::uint32_t chunkCount_ = 0;  // chunks_.size(), at hand for lookups
     std::uint32_t freeHead_ = kNone;
 };
 

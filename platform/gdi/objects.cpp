@@ -11,9 +11,9 @@ namespace gdi {
 
 namespace {
 
-HandleTable<BitmapObject>& bitmaps = detail::bitmapTable;
-HandleTable<BrushObject>& brushes = detail::brushTable;
-HandleTable<PenObject>& pens = detail::penTable;
+auto& bitmaps = detail::bitmapTable;
+auto& brushes = detail::brushTable;
+auto& pens = detail::penTable;
 
 using detail::kStockColour;
 using detail::kStockCount;
@@ -21,12 +21,13 @@ using detail::kStockCount;
 // The default bitmap of every memory context. It may sit in any number of
 // contexts at once, so its one pixel is shared scratch.
 std::uint8_t defaultPixel = 0;
-BitmapObject defaultBitmap{{1, 1, PixelFormat::Mono1, 1, &defaultPixel, {}, 0}, nullptr, nullptr};
+BitmapObject defaultBitmap{PixelBuffer(1, 1, PixelFormat::Mono1, 1, &defaultPixel), nullptr,
+                           nullptr};
 
 ContextObject screen{{}, ContextKind::Screen, nullptr};
 bool screenReady = false;
 
-std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
+constexpr std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
     return MakeHandleValue(kind, true, index, 0);
 }
 
@@ -56,32 +57,45 @@ ContextObject* ScreenObject() {
 }  // namespace detail
 
 HBITMAP DefaultBitmap() {
-    return reinterpret_cast<HBITMAP>(StockValue(ObjectKind::Bitmap, 0));
+    return reinterpret_cast<HBITMAP>(kDefaultBitmapValue);
 }
 
 bool IsDefaultBitmap(const void* handle) {
-    return reinterpret_cast<std::uintptr_t>(handle) == StockValue(ObjectKind::Bitmap, 0);
+    return HandleValue(handle) == kDefaultBitmapValue;
 }
 
 HDC ScreenContext() {
-    return reinterpret_cast<HDC>(StockValue(ObjectKind::Context, 0));
+    return reinterpret_cast<HDC>(kScreenValue);
 }
 
-bool ResolvePen(HGDIOBJ pen, PenObject* out) {
-    HandleParts parts;
-    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen)
-        return false;
-    if (parts.stock) {
-        if (parts.generation != 0 || !IsStockPenIndex(parts.index))
-            return false;
-        out->colour = kStockColour[parts.index];
-        out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
+bool ResolveOtherBrush(std::uintptr_t value, BrushObject* out) {
+    if (value >= 1 && value <= detail::kLastSysColorBrush) {
+        out->colour = GetSysColor(static_cast<SHORT>(value - 1));
+        out->hollow = false;
         return true;
     }
-    const PenObject* p = pens.Find(parts);
-    if (!p)
+    HandleParts parts;
+    if (!SplitHandleValue(value, &parts) || parts.kind != ObjectKind::Brush || !parts.stock ||
+        parts.generation != 0 || parts.index > static_cast<std::uint32_t>(NULL_BRUSH)) {
         return false;
-    *out = *p;
+    }
+    out->colour = kStockColour[parts.index];
+    out->hollow = parts.index == static_cast<std::uint32_t>(NULL_BRUSH);
+    return true;
+}
+
+bool ResolvePen(const void* pen, PenObject* out) {
+    if (const PenObject* p = pens.Find(HandleValue(pen))) {
+        *out = *p;
+        return true;
+    }
+    HandleParts parts;
+    if (!SplitHandle(pen, &parts) || parts.kind != ObjectKind::Pen || !parts.stock ||
+        parts.generation != 0 || !IsStockPenIndex(parts.index)) {
+        return false;
+    }
+    out->colour = kStockColour[parts.index];
+    out->null = parts.index == static_cast<std::uint32_t>(NULL_PEN);
     return true;
 }
 
@@ -94,7 +108,7 @@ PenObject SelectedPen(const DeviceContext& dc) {
 
 BrushObject SelectedBrush(const DeviceContext& dc) {
     BrushObject brush;
-    if (!ResolveBrush(static_cast<HBRUSH>(dc.brush), &brush))
+    if (!ResolveBrush(dc.brush, &brush))
         brush = BrushObject{0xFFFFFF, false};
     return brush;
 }
@@ -114,11 +128,6 @@ DeviceContext* LookupDC(HDC dc) {
     return c ? &c->dc : nullptr;
 }
 
-DeviceContext* LookupDCKeepingFill(HDC dc) {
-    ContextObject* c = FindContextObjectKeepingFill(dc);
-    return c ? &c->dc : nullptr;
-}
-
 PixelBuffer* LookupBitmap(HBITMAP bitmap) {
     BitmapObject* b = FindBitmapObject(bitmap);
     return b ? &b->buffer : nullptr;
@@ -132,10 +141,7 @@ HGDIOBJ GetStockObject(SHORT index) {
     if (index < 0 || index >= kStockCount)
         return nullptr;
     ObjectKind kind = index >= WHITE_PEN ? ObjectKind::Pen : ObjectKind::Brush;
-    std::uintptr_t value = StockValue(kind, static_cast<std::uint32_t>(index));
-    if (kind == ObjectKind::Pen)
-        return reinterpret_cast<HPEN>(value);
-    return reinterpret_cast<HBRUSH>(value);
+    return reinterpret_cast<HGDIOBJ>(StockValue(kind, static_cast<std::uint32_t>(index)));
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -146,7 +152,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     switch (parts.kind) {
         case ObjectKind::Brush: {
             BrushObject b;
-            if (!ResolveBrush(static_cast<HBRUSH>(object), &b))
+            if (!ResolveBrush(object, &b))
                 return nullptr;
             HGDIOBJ previous = c->dc.brush;
             c->dc.brush = object;
@@ -187,9 +193,13 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     }
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
+namespace {
+
+// DeleteObject of anything but a solid brush.
+[[gnu::noinline]] BOOL DeleteOtherObject(HGDIOBJ object) {
+    const std::uintptr_t value = HandleValue(object);
     HandleParts parts;
-    if (!SplitHandle(object, &parts))
+    if (!SplitHandleValue(value, &parts))
         return FALSE;
     if (parts.stock) {
         // Stock objects are permanent.
@@ -197,7 +207,7 @@ BOOL DeleteObject(HGDIOBJ object) {
             return IsDefaultBitmap(object) ? TRUE : FALSE;
         if (parts.kind == ObjectKind::Brush) {
             BrushObject b;
-            return ResolveBrush(static_cast<HBRUSH>(object), &b) ? TRUE : FALSE;
+            return ResolveBrush(object, &b) ? TRUE : FALSE;
         }
         if (parts.kind == ObjectKind::Pen) {
             PenObject p;
@@ -206,21 +216,26 @@ BOOL DeleteObject(HGDIOBJ object) {
         return FALSE;
     }
     switch (parts.kind) {
-        case ObjectKind::Brush:
-            return brushes.Release(parts) ? TRUE : FALSE;
         case ObjectKind::Pen:
-            return pens.Release(parts) ? TRUE : FALSE;
+            return pens.Release(value) ? TRUE : FALSE;
         case ObjectKind::Bitmap: {
-            BitmapObject* b = bitmaps.Find(parts);
+            BitmapObject* b = bitmaps.Find(value);
             if (!b || b->selectedIn)
                 return FALSE;
             FreePixels(b->buffer, b->storage);
-            bitmaps.Release(parts);
+            bitmaps.Release(value);
             return TRUE;
         }
         default:
             return FALSE;
     }
+}
+
+}  // namespace
+
+BOOL DeleteObject(HGDIOBJ object) {
+    // Solid brushes first: the per-pixel loops make and delete one a pixel.
+    return brushes.Release(HandleValue(object)) ? TRUE : DeleteOtherObject(object);
 }
 
 SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {

@@ -9,8 +9,7 @@ HPEN CreatePen(SHORT style, SHORT width, COLORREF colour) {
     (void)width;  // wider pens are drawn one pixel wide
     if (style != kSolid && style != kNull)
         return nullptr;
-    PenObject* p = nullptr;
-    std::uintptr_t value = PenTable().Allocate(&p);
+    const auto [value, p] = PenTable().Allocate();
     if (!value)
         return nullptr;
     p->colour = colour & 0xFFFFFFu;

@@ -27,6 +27,14 @@ void FillPart(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
 
 }  // namespace
 
+bool InClip(const DeviceContext& dc, std::int32_t x, std::int32_t y) {
+    for (const RECT& c : dc.clip) {
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
+            return true;
+    }
+    return false;
+}
+
 bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top, std::int32_t right,
                   std::int32_t bottom, RECT* out) {
     if (!dc.target)

@@ -15,18 +15,17 @@ namespace gdi {
 bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top, std::int32_t right,
                   std::int32_t bottom, RECT* out);
 
+// True when target pixel (x, y) lies in one of the context's clip rectangles.
+bool InClip(const DeviceContext& dc, std::int32_t x, std::int32_t y);
+
 // True when target pixel (x, y) lies inside the target and its clip.
 inline bool TargetPixelVisible(const DeviceContext& dc, std::int32_t x, std::int32_t y) {
-    if (!dc.target || x < 0 || y < 0 || x >= dc.target->width || y >= dc.target->height) {
+    const PixelBuffer* t = dc.target;
+    if (!t || static_cast<std::uint32_t>(x) >= static_cast<std::uint32_t>(t->width) ||
+        static_cast<std::uint32_t>(y) >= static_cast<std::uint32_t>(t->height)) {
         return false;
     }
-    if (dc.clip.empty())
-        return true;
-    for (const RECT& c : dc.clip) {
-        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
-            return true;
-    }
-    return false;
+    return dc.clip.empty() || InClip(dc, x, y);
 }
 
 // One pixel of a buffer as the format stores it, and back.

@@ -22,12 +22,6 @@ bool Empty(const RECT& r) {
 
 }  // namespace
 
-void SetRect(RECT* r, SHORT left, SHORT top, SHORT right, SHORT bottom) {
-    if (!r)
-        return;
-    *r = RECT{left, top, right, bottom};
-}
-
 void SetRectEmpty(RECT* r) {
     if (r)
         *r = RECT{0, 0, 0, 0};

@@ -30,6 +30,16 @@ struct Axis {
         return mirrored ? origin - target : target - origin;
     }
     std::int64_t Low() const { return mirrored ? origin - extent + 1 : origin; }  // lowest covered
+    // The source indexes [first, end) that target coordinates [lo, hi) read:
+    // the samples of both ends and, when shrinking, the box after the last.
+    void Span(std::int64_t lo, std::int64_t hi, std::int64_t* spanFirst,
+              std::int64_t* spanEnd) const {
+        std::int64_t a = Index(lo), b = Index(hi - 1);
+        if (a > b)
+            std::swap(a, b);
+        *spanFirst = SampleOf(a);
+        *spanEnd = SampleEnd(b);
+    }
     // First and one past the last source index that destination index i
     // stands for (one pixel unless shrinking).
     std::int64_t SampleOf(std::int64_t i) const { return first + (i * sourceExtent) / extent; }
@@ -124,6 +134,11 @@ class Stretch {
             if (combine_) {
                 acc_.resize(n);
                 has_.resize(n);
+                // Room for the widest span of source columns a part reads:
+                // nothing allocates once a put-off fill may have been dropped.
+                std::int64_t c0 = 0, c1 = 0;
+                CombinedColumns(area_.left, area_.right, &c0, &c1);
+                rgb_.resize(static_cast<std::size_t>(c1 > c0 ? c1 - c0 : 0));
                 return true;
             }
             unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
@@ -388,30 +403,34 @@ class Stretch {
         }
     }
 
+    // The source columns [c0, c1) that target columns [left, right) combine,
+    // cut to the picture.
+    void CombinedColumns(std::int32_t left, std::int32_t right, std::int64_t* c0,
+                         std::int64_t* c1) const {
+        *c0 = -1;
+        *c1 = -1;
+        for (std::int32_t t = left; t < right; ++t) {
+            std::int64_t i = x_.Index(t);
+            std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
+            if (*c0 < 0 || lo < *c0)
+                *c0 = lo;
+            if (hi > *c1)
+                *c1 = hi;
+        }
+        if (*c0 < 0)
+            *c0 = 0;
+        if (*c1 > source_.Width())
+            *c1 = source_.Width();
+    }
+
     // Shrinking with BLACKONWHITE or WHITEONBLACK: every source pixel of a
     // destination pixel's box is ANDed or ORed in.
     void DrawCombined(const RECT& part) {
         const std::size_t n = static_cast<std::size_t>(part.right - part.left);
-        std::int64_t c0 = -1, c1 = -1;
-        for (std::size_t t = 0; t < n; ++t) {
-            std::int64_t i = x_.Index(part.left + static_cast<std::int64_t>(t));
-            std::int64_t lo = x_.SampleOf(i), hi = x_.SampleEnd(i);
-            if (c0 < 0 || lo < c0)
-                c0 = lo;
-            if (hi > c1)
-                c1 = hi;
-        }
-        if (c0 < 0)
-            c0 = 0;
-        if (c1 > source_.Width())
-            c1 = source_.Width();
-        if (c0 >= c1)
+        std::int64_t c0 = 0, c1 = 0;
+        CombinedColumns(part.left, part.right, &c0, &c1);
+        if (c0 >= c1 || static_cast<std::size_t>(c1 - c0) > rgb_.size())
             return;
-        try {
-            rgb_.resize(static_cast<std::size_t>(c1 - c0));
-        } catch (const std::bad_alloc&) {
-            return;
-        }
         const std::uint32_t identity = andMode_ ? 0xFFFFFFu : 0u;
         for (std::int32_t ty = part.top; ty < part.bottom; ++ty) {
             std::int64_t j = y_.Index(ty);
@@ -485,11 +504,9 @@ class Stretch {
 SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, SHORT xSrc,
                     SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop) {
-    DeviceContext* c = LookupDCKeepingFill(dc);
-    if (!c || !c->target || rop != SRCCOPY) {
-        FlushPendingFillOf(c ? c->target : nullptr);
+    DeviceContext* c = LookupDC(dc);
+    if (!c || !c->target || rop != SRCCOPY)
         return 0;
-    }
     if (wDest == 0 || hDest == 0 || wSrc <= 0 || hSrc <= 0)
         return 0;
     DibSource source;
@@ -517,24 +534,33 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
     Region area{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                 static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 
+    // The source columns and rows (from the bottom) the area reads.
+    std::int64_t c0 = 0, c1 = 0, s0 = 0, s1 = 0;
+    x.Span(left, right, &c0, &c1);
+    y.Span(top, bottom, &s0, &s1);
+    const std::int64_t r0 = 2 * y.first + y.sourceExtent - s1;
+    const std::int64_t r1 = 2 * y.first + y.sourceExtent - s0;
+    if (!source.Prepare(r0, r1, c0, c1))
+        return 0;
+    // Rows then start at the source's first column.
+    const std::int32_t shift = source.FirstColumn();
+    x.first -= shift;
+
     Stretch stretch(source, *c, x, y, area);
     if (!stretch.Prepare(c->stretchMode))
         return 0;
     RECT r{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
            static_cast<SHORT>(bottom)};
-    if (!c->target->pendingFill.empty()) {
-        // Every destination pixel is written when the whole source rectangle
-        // lies in the picture and its rows are all there (the rows in between
-        // lie in the block when its first and last do).
-        const std::int32_t last = std::int32_t{xSrc} + wSrc;
-        const bool whole = xSrc >= 0 && ySrc >= 0 && last <= source.Width() &&
-                           std::int32_t{ySrc} + hSrc <= source.Height() &&
-                           source.RowAt(ySrc).available >= last &&
-                           source.RowAt(std::int64_t{ySrc} + hSrc - 1).available >= last;
+    if (!c->target->pending.parts.empty()) {
+        // Every destination pixel is written when every source pixel the area
+        // reads lies in the picture and is there (the rows in between lie in
+        // the block when the first and last do): the put-off fill there is
+        // dropped. The rest of it is done when the first row is drawn.
+        const bool whole = c0 >= 0 && c1 <= source.Width() && r0 >= 0 && r1 <= source.Height() &&
+                           source.RowAt(r0).available >= c1 - shift &&
+                           source.RowAt(r1 - 1).available >= c1 - shift;
         if (whole)
             CoverPendingFill(*c, r);
-        else
-            FlushPendingFill(*c->target);
     }
     ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });
     return static_cast<SHORT>(bottom - top);

@@ -70,7 +70,6 @@ Surface* CreateSurface(int width, int height) {
 bool ResizeSurface(Surface* surface, int width, int height) {
     if (!surface)
         return false;
-    FlushPendingFillOf(&surface->buffer);
     PixelBuffer fresh;
     std::uint8_t* storage = nullptr;
     if (!NewPixels(width, height, surface->buffer.format, &fresh, &storage))
@@ -120,13 +119,10 @@ int SurfaceHeight(const Surface* surface) {
 HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCount) {
     if (!surface || clipCount < 0 || (clipCount > 0 && !clip))
         return nullptr;
-    ContextObject* c = nullptr;
-    std::uintptr_t value = ContextTable().Allocate(&c);
+    const auto [value, c] = ContextTable().Allocate();
     if (!value)
         return nullptr;
     HDC dc = reinterpret_cast<HDC>(value);
-    HandleParts parts;
-    SplitHandleValue(value, &parts);
     ResetContextState(&c->dc);
     c->kind = ContextKind::Surface;
     c->surface = surface;
@@ -148,7 +144,7 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const RECT* clip, int clipCo
             c->dc.clip.push_back(RECT{0, 0, 0, 0});
         surface->contexts.push_back(dc);
     } catch (const std::bad_alloc&) {
-        ContextTable().Release(parts);
+        ContextTable().Release(value);
         return nullptr;
     }
     return dc;
@@ -166,7 +162,6 @@ void DetachSurfaceContext(Surface* surface, HDC dc) {
 void ScrollSurface(Surface* surface, const RECT& area, int dx, int dy) {
     if (!surface)
         return;
-    FlushPendingFillOf(&surface->buffer);
     RECT a;
     if (!ClipToSurface(*surface, area, &a))
         return;
@@ -196,7 +191,6 @@ void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
                    std::ptrdiff_t outStride) {
     if (!surface || !out)
         return;
-    FlushPendingFillOf(const_cast<PixelBuffer*>(&surface->buffer));
     RECT a;
     if (!ClipToSurface(*surface, area, &a))
         return;
@@ -224,10 +218,9 @@ void SurfaceToArgb(const Surface* surface, const RECT& area, std::uint32_t* out,
 const std::uint32_t* SurfaceArgbPixels(const Surface* surface, std::ptrdiff_t* stride) {
     if (!surface || !IsWide(surface->buffer.format))
         return nullptr;
-    FlushPendingFillOf(const_cast<PixelBuffer*>(&surface->buffer));
     if (stride)
         *stride = static_cast<std::ptrdiff_t>(surface->buffer.stride);
-    return reinterpret_cast<const std::uint32_t*>(surface->buffer.pixels);
+    return reinterpret_cast<const std::uint32_t*>(surface->buffer.Pixels());
 }
 
 }  // namespace gdi

@@ -1,5 +1,6 @@
 // Movable memory blocks: GlobalAlloc and friends, the block registry behind
-// kernel::FindBlock, and the limit that refuses requests too large to be had.
+// kernel::FindBlock with the ranges the platform trusts, and the limit that
+// refuses requests too large to be had.
 #include "platform/kernel/memory_blocks.h"
 
 #include <sys/mman.h>
@@ -31,9 +32,9 @@ constexpr std::uintptr_t kGenerationMask = kIndexMask;
 constexpr std::uint64_t kLargestBlock = 0x7FFFFFFF;
 
 struct Slot {
-    std::uint8_t* data = nullptr;  // never null while live: size 0 still owns one byte
+    std::uint8_t* data = nullptr;  // never null while live
     std::size_t size = 0;          // what GlobalSize reports
-    std::size_t capacity = 0;      // bytes really owned by `data`
+    std::size_t capacity = 0;      // bytes really owned by `data`, more than `size`
     std::uintptr_t generation = 1;
     std::uint32_t locks = 0;
     bool live = false;
@@ -46,11 +47,18 @@ struct Slot {
 constexpr std::size_t kMappedBlock = std::size_t{4} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-std::size_t MappedCapacity(std::size_t bytes) {
-    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+// A block owns one byte past its end (a size-0 block owns one byte), so that
+// its end address is its own and never the start of another block, however
+// the memory of two blocks is laid out.
+std::size_t Owned(std::size_t bytes) {
+    return bytes + 1;
 }
 
-// Memory for a block of `bytes` (at least one byte), or null.
+std::size_t MappedCapacity(std::size_t bytes) {
+    return (Owned(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Memory for a block of `bytes`, or null.
 std::uint8_t* RawAlloc(std::size_t bytes, bool zero, std::size_t* capacity, bool* mapped) {
     if (bytes >= kMappedBlock) {
         const std::size_t cap = MappedCapacity(bytes);
@@ -63,7 +71,7 @@ std::uint8_t* RawAlloc(std::size_t bytes, bool zero, std::size_t* capacity, bool
         *mapped = true;
         return static_cast<std::uint8_t*>(p);
     }
-    const std::size_t cap = std::max<std::size_t>(bytes, 1);
+    const std::size_t cap = Owned(bytes);
     // calloc leaves fresh pages untouched, so a zeroed block costs no memory
     // until it is written.
     void* p = zero ? std::calloc(cap, 1) : std::malloc(cap);
@@ -97,7 +105,7 @@ std::uint8_t* RawResize(Slot& slot, std::size_t bytes, std::size_t keep, std::si
         return static_cast<std::uint8_t*>(p);
     }
     if (!wantMapped && !slot.mapped) {
-        const std::size_t cap = std::max<std::size_t>(bytes, 1);
+        const std::size_t cap = Owned(bytes);
         void* p = std::realloc(slot.data, cap);
         if (p == nullptr) {
             return nullptr;
@@ -119,9 +127,11 @@ struct Registry {
     std::mutex mutex;
     std::vector<Slot> slots;
     std::vector<std::size_t> freeSlots;
-    // Every live block by start address, size-0 blocks included (they own a
-    // byte of their own, so their keys are distinct, and contain nothing).
+    // Every live block by start address, size-0 blocks included (each owns
+    // a byte past its end, so the keys are distinct).
     std::map<std::uintptr_t, std::size_t> byStart;
+    // Start and size of each live TrustedRange.
+    std::map<std::uintptr_t, std::size_t> trusted;
     std::uint64_t limit = 0;  // 0 until first used: then the default
 };
 
@@ -169,8 +179,43 @@ Slot* Lookup(Registry& r, HGLOBAL mem) {
     return &slot;
 }
 
-std::uintptr_t Key(const std::uint8_t* p) {
+std::uintptr_t Key(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The entry of `map` (start -> size) whose extent, end included, holds `a`.
+template <typename SizeOf>
+bool FindIn(const std::map<std::uintptr_t, std::size_t>& map, std::uintptr_t a, SizeOf sizeOf,
+            kernel::BlockExtent* out) {
+    auto it = map.upper_bound(a);
+    if (it == map.begin()) {
+        return false;
+    }
+    --it;
+    const std::size_t size = sizeOf(it->second);
+    if (a - it->first > size) {
+        return false;
+    }
+    *out = kernel::BlockExtent{reinterpret_cast<const std::uint8_t*>(it->first), size};
+    return true;
+}
+
+bool FindLocked(Registry& r, std::uintptr_t a, kernel::BlockExtent* out) {
+    return FindIn(
+               r.byStart, a, [&r](std::size_t index) { return r.slots[index].size; }, out) ||
+           FindIn(
+               r.trusted, a, [](std::size_t size) { return size; }, out);
+}
+
+// True when some block or range starts in [from, to].
+bool AnyStartsIn(const Registry& r, std::uintptr_t from, std::uintptr_t to) {
+    for (const auto* map : {&r.byStart, &r.trusted}) {
+        auto it = map->lower_bound(from);
+        if (it != map->end() && it->first <= to) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -241,7 +286,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     }
     const std::size_t oldSize = slot->size;
 
-    if (bytes <= slot->capacity && (slot->locks > 0 || bytes == oldSize)) {
+    if (bytes < slot->capacity && (slot->locks > 0 || bytes == oldSize)) {
         // A locked block must stay where it is: it changes size only within
         // the bytes it already owns.
     } else if (slot->locks > 0) {
@@ -336,21 +381,49 @@ namespace kernel {
 bool FindBlock(const void* address, BlockExtent* out) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    auto it = r.byStart.upper_bound(a);
-    if (it == r.byStart.begin()) {
-        return false;
-    }
-    --it;
-    const Slot& slot = r.slots[it->second];
-    if (a - it->first >= slot.size) {
+    BlockExtent extent{nullptr, 0};
+    if (address == nullptr || !FindLocked(r, Key(address), &extent)) {
         return false;
     }
     if (out != nullptr) {
-        out->start = slot.data;
-        out->size = slot.size;
+        *out = extent;
     }
     return true;
+}
+
+std::size_t BlockRoom(const void* address) {
+    BlockExtent extent{nullptr, 0};
+    if (!FindBlock(address, &extent)) {
+        return 0;
+    }
+    return extent.size - static_cast<std::size_t>(Key(address) - Key(extent.start));
+}
+
+TrustedRange::TrustedRange(const void* start, std::size_t size)
+    : start_(Key(start)), declared_(false) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    if (start == nullptr || size > std::numeric_limits<std::uintptr_t>::max() - start_) {
+        return;
+    }
+    BlockExtent extent{nullptr, 0};
+    if (FindLocked(r, start_, &extent) || AnyStartsIn(r, start_, start_ + size)) {
+        return;
+    }
+    try {
+        r.trusted.emplace(start_, size);
+        declared_ = true;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+TrustedRange::~TrustedRange() {
+    if (!declared_) {
+        return;
+    }
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.trusted.erase(start_);
 }
 
 std::uint64_t MemoryLimit() {

@@ -12,9 +12,33 @@ struct BlockExtent {
     std::size_t size;  // the size that GlobalSize reports
 };
 
-// True when `address` lies inside a live block (start <= address < start +
-// size); the extent is then written to `out`.
+// True when `address` lies in a live block from its start to its end
+// inclusive (start <= address <= start + size), a size-0 block included, or
+// in memory declared by a live TrustedRange; the extent is then written to
+// `out`. A block's end is never the start of another block.
 bool FindBlock(const void* address, BlockExtent* out);
+
+// Bytes from `address` to the end of the block or trusted range it lies in;
+// 0 when it lies in none: memory nobody vouches for is out of bounds.
+std::size_t BlockRoom(const void* address);
+
+// Memory that the platform owns itself, outside every block, declared for the
+// lifetime of this object so that the calls given pointers into it bound them
+// by its extent as they bound a block's. A range that overlaps a block or
+// another range is not declared (Declared() is false): calls then find
+// nothing there.
+class TrustedRange {
+  public:
+    TrustedRange(const void* start, std::size_t size);
+    ~TrustedRange();
+    TrustedRange(const TrustedRange&) = delete;
+    TrustedRange& operator=(const TrustedRange&) = delete;
+    bool Declared() const { return declared_; }
+
+  private:
+    std::uintptr_t start_;
+    bool declared_;
+};
 
 // The largest request GlobalAlloc grants now; whatever is made from outside
 // data (a picture from the clipboard) is held to it too.

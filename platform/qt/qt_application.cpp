@@ -1,5 +1,6 @@
 // The Qt application, the wait for events, system metrics, and the filter
 // that turns real key and mouse input into queued messages.
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
@@ -7,11 +8,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -65,9 +69,10 @@ WORD VirtualKeyOf(int key, const QString& text, char* ch) {
             return VK_INSERT;
         case Qt::Key_Delete:
             return VK_DELETE;
+        case Qt::Key_Alt:
+            return VK_MENU;
         case Qt::Key_Shift:
         case Qt::Key_Control:
-        case Qt::Key_Alt:
         case Qt::Key_Meta:
         case Qt::Key_AltGr:
             return 0;
@@ -82,6 +87,26 @@ class InputFilter : public QObject {
   public:
     using QObject::QObject;
 
+  private:
+    // Whole notches, 120 units each; a smooth wheel's parts add up.
+    void Wheel(HWND h, const QWheelEvent& e, bool overHorizontalBar) {
+        QPoint delta = e.angleDelta();
+        // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
+        if (delta.x() == 0 && (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar))
+            delta = QPoint(delta.y(), 0);
+        if (h != wheelWindow_)
+            wheelRest_ = QPoint();
+        wheelWindow_ = h;
+        wheelRest_ += delta;
+        const int notchesX = wheelRest_.x() / 120;
+        const int notchesY = wheelRest_.y() / 120;
+        wheelRest_ -= QPoint(notchesX * 120, notchesY * 120);
+        user::OnNativeWheel(h, notchesY, false);
+        user::OnNativeWheel(h, notchesX, true);
+    }
+    HWND wheelWindow_ = nullptr;
+    QPoint wheelRest_;
+
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         switch (event->type()) {
@@ -95,6 +120,10 @@ class InputFilter : public QObject {
                 return false;
             case QEvent::KeyPress:
             case QEvent::KeyRelease: {
+                // A menu bar with the keyboard moves through its titles itself
+                // (Left, Right, Escape, letters), also for an open popup.
+                if (qobject_cast<QMenuBar*>(object))
+                    return false;
                 HWND h = WindowOfWidget(object, true);
                 if (!h)
                     return false;
@@ -134,8 +163,22 @@ class InputFilter : public QObject {
                 user::OnNativeMouse(h, msg, p.x(), p.y(), g.x(), g.y());
                 return true;
             }
-            case QEvent::Wheel:
-                return WindowOfWidget(object, false) != nullptr;
+            case QEvent::FocusIn:
+                if (qobject_cast<QMenuBar*>(object)) {
+                    if (HWND h = WindowOfWidget(object, true))
+                        user::OnMenuBarActivated(h);
+                }
+                return false;
+            case QEvent::Wheel: {
+                // Over a client area or a window's own scroll bars.
+                HWND h = WindowOfWidget(object, true);
+                if (!h)
+                    return false;
+                const auto* bar = qobject_cast<QScrollBar*>(object);
+                Wheel(h, *static_cast<QWheelEvent*>(event),
+                      bar && bar->orientation() == Qt::Horizontal);
+                return true;
+            }
             default:
                 return false;
         }
@@ -168,6 +211,7 @@ bool EnsureApplication(int argc, char** argv) {
         return false;
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
+    InstallAccessibility();
     return true;
 }
 

@@ -9,14 +9,18 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTreeView>
 
 #include <new>
 #include <utility>
@@ -41,6 +45,27 @@ QString QtFilter(const FileDialogRequest::Filter& filter) {
     if (patterns.isEmpty())
         patterns << QStringLiteral("*");
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// Large enough that every column of the detail view reads whole: about 140
+// characters by 36 lines within the screen, and the columns after the name as
+// wide as their contents once the folder is read.
+void FitToContents(QFileDialog* dialog) {
+    const QFontMetrics fm(dialog->font());
+    QSize size(fm.averageCharWidth() * 140, fm.height() * 36);
+    if (const QScreen* screen = dialog->screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        size = size.boundedTo(room);
+    }
+    dialog->resize(size.expandedTo(dialog->sizeHint()));
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!tree || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        for (int column = 1; column < tree->header()->count(); ++column)
+            tree->resizeColumnToContents(column);
+    });
 }
 
 // Types and icons from the name alone. Qt's own provider reads a file whose
@@ -162,6 +187,7 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
             state->Finish();
         });
 
+        FitToContents(dialog);
         dialog->setDirectory(impl->directory);
         if (!request.fileName.empty())
             dialog->selectFile(FromLocalPath(request.fileName));

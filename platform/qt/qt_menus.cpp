@@ -1,10 +1,12 @@
 // Menu bars and popups as QMenuBar and QMenu. The key column after "\t" is
 // shown by QMenu without registering a shortcut, so no key is taken.
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 #include "platform/user/menu.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -34,6 +36,7 @@ void Fill(QWidget* target, user::Menu& menu) {
             QMenu* m = bar ? bar->addMenu(text) : popup->addMenu(text);
             sub->native = m;
             const HMENU handle = sub->handle;
+            MarkPopup(m, handle);
             QObject::connect(m, &QMenu::aboutToShow, m,
                              [handle] { user::OnMenuAboutToShow(handle); });
             Fill(m, *sub);
@@ -44,6 +47,7 @@ void Fill(QWidget* target, user::Menu& menu) {
             QObject::connect(action, &QAction::triggered, action,
                              [handle, position] { user::OnMenuChosen(handle, position); });
         }
+        MarkMenuItem(action);
         ApplyAction(action, item);
     }
 }
@@ -104,6 +108,21 @@ void OpenMenuBarPopup(user::Window& w, int index) {
     if (index < 0 || index >= actions.size())
         return;
     n->menuBar->setActiveAction(actions[index]);
+}
+
+void HighlightMenuBar(user::Window& w) {
+    auto* n = static_cast<Native*>(w.native);
+    if (!n || !n->menuBar || !n->frame)
+        return;
+    // Qt's menu bar takes the keyboard when it has seen Alt go down alone and
+    // come up again: it is shown that, through its own filter of the window.
+    // The state given is the one before each event (a key event of Alt reads
+    // back with Alt toggled).
+    QObject* bar = n->menuBar;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    bar->eventFilter(n->frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    bar->eventFilter(n->frame, &release);
 }
 
 }  // namespace qtbackend

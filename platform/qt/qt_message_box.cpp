@@ -5,16 +5,25 @@
 #include "platform/qt/widget_of.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QString>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 namespace qtbackend {
 
 namespace {
+
+// Room for the title bar's buttons and margins, in lines of caption text.
+constexpr int kCaptionButtonsRoom = 8;
 
 QMessageBox::StandardButton StandardButtonFor(SHORT id) {
     switch (id) {
@@ -53,6 +62,39 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The icon's name tells a screen reader the kind of box.
+QString IconName(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Stop:
+            return QStringLiteral("Error");
+        case BoxIcon::Question:
+            return QStringLiteral("Question");
+        case BoxIcon::Exclamation:
+            return QStringLiteral("Warning");
+        case BoxIcon::Information:
+            return QStringLiteral("Information");
+        case BoxIcon::None:
+            break;
+    }
+    return QString();
+}
+
+// The title bar shows the caption beside the window manager's buttons, which
+// take more than the room Qt leaves: a short text must not make the box so
+// narrow that the caption is cut.
+void KeepCaptionWhole(QMessageBox* box) {
+    QFont font = box->font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    int width = fm.horizontalAdvance(box->windowTitle()) + kCaptionButtonsRoom * fm.height();
+    if (const QScreen* screen = box->screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 }  // namespace
 
 struct QtMessageBox::Impl : ModalState {
@@ -80,6 +122,9 @@ std::unique_ptr<QtMessageBox> QtMessageBox::Open(HWND owner, std::string_view te
         box->setText(FromUtf8(text));
         box->setWindowTitle(FromUtf8(caption));
         box->setIcon(QtIcon(icon));
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setAccessibleName(IconName(icon));
+        KeepCaptionWhole(box);
         for (SHORT id : buttons) {
             QMessageBox::StandardButton standard = StandardButtonFor(id);
             if (standard == QMessageBox::NoButton)

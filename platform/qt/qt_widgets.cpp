@@ -7,6 +7,8 @@
 #include "platform/user/window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,6 +191,22 @@ QWidget* ParentWidgetOf(const user::Window& w) {
 void ConnectBar(QScrollBar* bar, HWND window, int index) {
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setTracking(false);
+    bar->setAccessibleName(index == SB_HORZ ? QStringLiteral("Horizontal scroll bar")
+                                            : QStringLiteral("Vertical scroll bar"));
+    // The program's positions are applied with signals blocked, and the
+    // actions below put the value back: a value set from outside (an
+    // assistive technology) moves like a released thumb.
+    QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [bar, window, index](int value) {
+        const user::Window* w = user::Lookup(window);
+        if (!w)
+            return;
+        {
+            const QSignalBlocker block(bar);
+            bar->setValue(w->bars[index].pos);
+        }
+        user::OnNativeScroll(window, index, SB_THUMBPOSITION, value);
+        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
+    });
     QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, window, index](int a) {
         WPARAM code = SB_ENDSCROLL;
         switch (a) {
@@ -259,6 +277,45 @@ QImage IconImage(const resources::Icon& icon) {
     return image;
 }
 
+// A label's text. Before an edit field it is its buddy: plain text whose
+// '&' Qt shows as the mnemonic, so that the field is named and labelled by it
+// and given its key. Elsewhere rich text with the letter underlined.
+void SetLabelText(QLabel* label, const std::string& text) {
+    if (label->buddy()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromUtf8(text.c_str()));
+    } else {
+        label->setTextFormat(Qt::RichText);
+        label->setText(StaticText(text));
+    }
+}
+
+void LabelEdit(const user::Window& edit, QLineEdit* field) {
+    const user::Window* label = user::Lookup(user::LabelBefore(edit.handle));
+    const Native* ln = label ? NativeOf(*label) : nullptr;
+    if (!ln || !ln->label)
+        return;
+    ln->label->setBuddy(field);
+    SetLabelText(ln->label, label->text);
+}
+
+// Qt's own button presses come only from assistive technologies (the input
+// filter takes the mouse and keys): the state stays the window system's and
+// the click is posted, to run as the user's would.
+void ReportPresses(QAbstractButton* button, HWND h) {
+    QObject::connect(button, &QAbstractButton::toggled, button, [button, h] {
+        if (const user::Window* w = user::Lookup(h)) {
+            const QSignalBlocker block(button);
+            button->setChecked(w->check != 0);
+        }
+        user::OnNativeClick(h);
+    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, h] {
+        if (!button->isCheckable())
+            user::OnNativeClick(h);
+    });
+}
+
 bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
     const QString text = QString::fromUtf8(w.text.c_str());
     switch (w.kind) {
@@ -283,7 +340,13 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
                 case user::ButtonKind::Radio:
                 case user::ButtonKind::AutoRadio: {
                     auto* b = new QRadioButton(text, parent);
-                    b->setAutoExclusive(false);
+                    // Reported as a radio button (Qt asks autoExclusive), in a
+                    // group of its own that unchecks nothing: checking is the
+                    // window system's.
+                    b->setAutoExclusive(true);
+                    auto* group = new QButtonGroup(b);
+                    group->setExclusive(false);
+                    group->addButton(b);
                     n->button = b;
                     n->control = b;
                     break;
@@ -324,16 +387,17 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             });
             n->edit = e;
             n->control = e;
+            LabelEdit(w, e);
             break;
         }
         case user::Kind::Static: {
-            auto* l = new QLabel(StaticText(w.text), parent);
+            auto* l = new QLabel(parent);
+            SetLabelText(l, w.text);
             const DWORD s = w.style & 0xFu;
             l->setAlignment((s == SS_RIGHT    ? Qt::AlignRight
                              : s == SS_CENTER ? Qt::AlignHCenter
                                               : Qt::AlignLeft) |
                             Qt::AlignTop);
-            l->setTextFormat(Qt::RichText);
             l->setWordWrap(s != SS_SIMPLE && w.text.find('\n') == std::string::npos);
             n->label = l;
             n->control = l;
@@ -348,6 +412,7 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             w.buttonKind == user::ButtonKind::AutoCheck) {
             n->button->setChecked(w.check != 0);
         }
+        ReportPresses(n->button, w.handle);
     }
     Tag(n->control, w.handle);
     return true;
@@ -473,15 +538,20 @@ void ApplyText(user::Window& w) {
     if (!n)
         return;
     const QString text = QString::fromUtf8(w.text.c_str());
-    if (n->frame) {
-        if (n->frame->isWindow())
+    if (n->client) {
+        // A title, or the name of a child window or an owner-drawn button,
+        // which its client area reports.
+        const bool top = n->frame && n->frame->isWindow();
+        if (top)
             n->frame->setWindowTitle(text);
+        QAccessibleEvent event(top ? n->Outer() : n->client, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
     } else if (n->button) {
         n->button->setText(text);
     } else if (n->edit) {
         n->edit->setText(text);
     } else if (n->label) {
-        n->label->setText(StaticText(w.text));
+        SetLabelText(n->label, w.text);
     } else if (n->group) {
         n->group->setTitle(LabelText(w.text));
     }
@@ -545,7 +615,10 @@ bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos) {
 void ApplyMinimumSize(user::Window& w, int width, int height) {
     Native* n = NativeOf(w);
     if (n && n->frame && n->frame->isWindow()) {
-        n->frame->setMinimumSize(std::max(width, 0), std::max(height, 0));
+        // Never so narrow that menu titles go behind the menu bar's
+        // extension button, where mnemonics and screen readers miss them.
+        const int bar = n->menuBar ? n->menuBar->sizeHint().width() : 0;
+        n->frame->setMinimumSize(std::max({width, bar, 0}), std::max(height, 0));
     }
 }
 

@@ -17,8 +17,9 @@ namespace qtbackend {
 
 // Shows the backing store of its window; its mouse input becomes messages.
 class ClientArea : public QWidget {
-  public:
-    ClientArea(QWidget* parent, HWND window);
+    Q_OBJECT  // its class name picks its accessible interface
+
+        public : ClientArea(QWidget* parent, HWND window);
     HWND window() const { return window_; }
 
   protected:
@@ -30,6 +31,8 @@ class ClientArea : public QWidget {
 
 // The outer widget of a window: border, client area, bars and menu bar.
 class Frame : public QWidget {
+    Q_OBJECT
+
   public:
     Frame(QWidget* parent, HWND window, bool border, bool dialog);
     HWND window() const { return window_; }

@@ -58,6 +58,9 @@ void EditClick(user::Window& w, int x, int y);
 void ApplyMenuBar(user::Window& w);
 void ApplyMenuStates(user::Menu& menu);
 void OpenMenuBarPopup(user::Window& w, int index);
+// Lights the first title of the menu bar, which takes the keyboard; a second
+// call leaves it.
+void HighlightMenuBar(user::Window& w);
 
 }  // namespace qtbackend
 
@@ -71,9 +74,18 @@ void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, 
                  bool alt);
 void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY);
 void OnNativeScroll(HWND window, int bar, WPARAM code, int pos);
+// A wheel turn over `window` (its client area or its bars), in whole notches:
+// positive away from the user (up, or left when horizontal).
+void OnNativeWheel(HWND window, int notches, bool horizontal);
+// A control pressed from outside the window system's input (an assistive
+// technology's action): the click is posted, to run as a user's would.
+void OnNativeClick(HWND control);
 void OnNativeActivate(HWND window);
 // Menus run program code (WM_INITMENUPOPUP) as the classic system does.
 void OnMenuAboutToShow(HMENU popup);
+// The menu bar of `frame` takes the keyboard: every popup gets its
+// WM_INITMENUPOPUP, so that its items read right before it opens.
+void OnMenuBarActivated(HWND frame);
 void OnMenuChosen(HMENU popup, int position);
 
 }  // namespace user

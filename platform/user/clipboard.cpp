@@ -93,6 +93,18 @@ BITMAPINFO PictureInfo(int width, int height) {
     return info;
 }
 
+// A picture's pixels and the header that describes them lie in no memory
+// block: declared as the platform's own for the display services, which
+// then read and write only within them.
+struct TrustedPicture {
+    TrustedPicture(const qtbackend::Picture& picture, const BITMAPINFO& info)
+        : header(&info, sizeof info),
+          pixels(picture.pixels, static_cast<std::size_t>(picture.width) *
+                                     static_cast<std::size_t>(picture.height) * 4u) {}
+    kernel::TrustedRange header;
+    kernel::TrustedRange pixels;
+};
+
 // What the program handed over in one opening of the clipboard. It frees
 // its handles when the last holder (the window system, the desktop
 // clipboard) lets it go.
@@ -153,6 +165,7 @@ class Content final : public qtbackend::ClipboardContent {
         if (out.stride != out.width)
             return false;
         BITMAPINFO info = PictureInfo(out.width, out.height);
+        const TrustedPicture trusted(out, info);
         const auto lines = static_cast<UINT>(out.height);
         bool drawn = false;
         if (dib) {
@@ -282,6 +295,7 @@ HBITMAP ReadForeignBitmap() {
         bitmap = CreateCompatibleBitmap(screen, static_cast<SHORT>(picture.width),
                                         static_cast<SHORT>(picture.height));
         const BITMAPINFO info = PictureInfo(picture.width, picture.height);
+        const TrustedPicture trusted(picture, info);
         if (bitmap && SetDIBits(screen, bitmap, 0, static_cast<UINT>(picture.height),
                                 picture.pixels, &info, DIB_RGB_COLORS) == 0) {
             DeleteObject(bitmap);

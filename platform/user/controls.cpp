@@ -235,10 +235,22 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
     }
 }
 
+void OnNativeClick(HWND control) {
+    const Window* c = Lookup(control);
+    if (c && c->kind == Kind::Button)
+        PostInternal(control, kClickMessage, 0, 0);
+}
+
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Lookup(window);
     if (!w)
         return 0;
+    if (message == kClickMessage) {
+        const Window* top = Lookup(TopLevelOf(window));
+        if (top && top->enabled && IsWindowVisible(window))
+            ClickControl(window);
+        return 0;
+    }
     switch (w->kind) {
         case Kind::Button:
             return ButtonProc(*w, message, wParam, lParam);

@@ -79,6 +79,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_F10)
                 user::OpenMenuByLetter(window, 0);
             return 0;
+        case WM_SYSKEYUP:
+            // Alt pressed and released with no key between lights the menu bar.
+            if (wParam == VK_MENU && user::LastKeyDown() == VK_MENU) {
+                user::Window* top = user::Lookup(user::TopLevelOf(window));
+                if (top && top->enabled)
+                    qtbackend::HighlightMenuBar(*top);
+            }
+            return 0;
         case WM_KEYDOWN:
             if (wParam == VK_F10) {
                 user::Window* top = user::Lookup(user::TopLevelOf(window));

@@ -236,6 +236,20 @@ void QueueHandler(HWND dialog) {
 
 }  // namespace
 
+HWND LabelBefore(HWND control) {
+    const Window* c = Lookup(control);
+    const Window* p = c ? Lookup(c->parent) : nullptr;
+    if (!p)
+        return nullptr;
+    for (std::size_t i = 1; i < p->children.size(); ++i) {
+        if (p->children[i] != control)
+            continue;
+        const Window* before = Lookup(p->children[i - 1]);
+        return before && before->kind == Kind::Static ? before->handle : nullptr;
+    }
+    return nullptr;
+}
+
 void RunPendingDialogHandlers() {
     while (!PendingDialogs().empty()) {
         const HWND dialog = PendingDialogs().front();

@@ -210,6 +210,16 @@ void OnMenuAboutToShow(HMENU popup) {
         qtbackend::ApplyMenuStates(*m);
 }
 
+void OnMenuBarActivated(HWND frame) {
+    const Window* w = Lookup(frame);
+    const Menu* bar = w ? LookupMenu(w->menu) : nullptr;
+    if (!bar)
+        return;
+    const std::size_t count = bar->items.size();
+    for (std::size_t i = 0; i < count; ++i)
+        InitPopup(frame, static_cast<int>(i));
+}
+
 void OnMenuChosen(HMENU handle, int position) {
     Menu* m = LookupMenu(handle);
     if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size())

@@ -4,6 +4,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_lifetime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -58,6 +59,8 @@ POINT Cursor() {
 }
 POINT g_lastPos{0, 0};
 DWORD g_lastTime = 0;
+DWORD g_lastKeyBits = 0;  // the modifier bits of the key message last read
+WORD g_lastKeyDown = 0;   // the key of the key-down message last read
 
 std::vector<std::function<bool()>>& Hooks() {
     static std::vector<std::function<bool()>> hooks;
@@ -143,6 +146,10 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             q.erase(it);
         g_lastPos = msg->pt;
         g_lastTime = msg->time;
+        if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR)
+            g_lastKeyBits = static_cast<DWORD>(msg->lParam) & (kKeyCtrl | kKeyShift | kKeyAlt);
+        if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
+            g_lastKeyDown = static_cast<WORD>(msg->wParam);
         return true;
     }
     const DWORD quit = remove ? g_quit.exchange(0) : g_quit.load();
@@ -160,6 +167,10 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 }  // namespace
+
+WORD LastKeyDown() {
+    return g_lastKeyDown;
+}
 
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Push(window, message, wParam, lParam, false);
@@ -225,8 +236,10 @@ void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, 
     const Window* tw = Lookup(TopLevelOf(receiver));
     if (!tw || !tw->enabled)
         return;
+    // The Alt key itself is a system key, down and up.
+    const bool system = alt || virtualKey == VK_MENU;
     const UINT message =
-        alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     Push(kToFocus, message, virtualKey, KeyLParam(ch, ctrl, shift, alt, !down), false);
 }
 
@@ -248,6 +261,29 @@ void OnNativeScroll(HWND window, int bar, WPARAM code, int pos) {
         return;
     Push(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, code,
          MAKELONG(static_cast<WORD>(pos), 0), false);
+}
+
+// A wheel turn scrolls the nearest window, the one under the mouse or an
+// ancestor, that shows a bar for that direction, three lines a notch.
+void OnNativeWheel(HWND window, int notches, bool horizontal) {
+    const Window* tw = Lookup(TopLevelOf(window));
+    if (notches == 0 || !tw || !tw->enabled)
+        return;
+    const int bar = horizontal ? SB_HORZ : SB_VERT;
+    const Window* w = Lookup(window);
+    while (w && !(HasBar(*w, bar) && w->barShown[bar])) {
+        w = (w->style & WS_CHILD) ? Lookup(w->parent) : nullptr;
+    }
+    if (!w || !w->enabled)
+        return;
+    constexpr int kLinesPerNotch = 3;
+    constexpr int kMostNotches = 20;
+    const int lines = kLinesPerNotch * std::min(notches < 0 ? -notches : notches, kMostNotches);
+    const UINT message = horizontal ? WM_HSCROLL : WM_VSCROLL;
+    const WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0; i < lines; ++i)
+        Push(w->handle, message, code, 0, false);
+    Push(w->handle, message, SB_ENDSCROLL, 0, false);
 }
 
 }  // namespace user
@@ -372,4 +408,22 @@ DWORD GetMessagePos() {
 
 DWORD GetMessageTime() {
     return user::g_lastTime;
+}
+
+SHORT GetKeyState(SHORT virtualKey) {
+    DWORD bit = 0;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            bit = user::kKeyShift;
+            break;
+        case VK_CONTROL:
+            bit = user::kKeyCtrl;
+            break;
+        case VK_MENU:
+            bit = user::kKeyAlt;
+            break;
+        default:
+            return 0;
+    }
+    return (user::g_lastKeyBits & bit) ? static_cast<SHORT>(-0x8000) : 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/user/modal_loop.h"
 
+#include "platform/user/window.h"
+
 namespace user {
 
 void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog) {
@@ -19,7 +21,11 @@ void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog) {
     }
     if (wasEnabled) {
         EnableWindow(owner, TRUE);
-        SetFocus(owner);
+        // The owner's window is active again and the focus back in it, where
+        // it was before if that window is still there.
+        SetActive(TopLevelOf(owner));
+        if (!IsDescendant(owner, GetFocus()))
+            SetFocus(owner);
     }
 }
 

@@ -50,10 +50,13 @@ std::optional<fs::path> ExecutableFolder() {
 std::vector<fs::path> SearchFolders() {
     std::vector<fs::path> folders;
     // A build tree first (its data folder sits beside or above the program's
-    // folder), then the installed data, then the working directory.
+    // folder), then the data installed with the program wherever its prefix
+    // was moved, then the data folder of the configured prefix, then the
+    // working directory.
     if (auto exe = ExecutableFolder()) {
         folders.push_back(*exe / ".." / "data");
         folders.push_back(*exe / ".." / ".." / "data");
+        folders.push_back(*exe / ".." / "share" / "pixmend");
     }
     folders.emplace_back(PIXMEND_DATADIR);
     std::error_code ec;
@@ -124,7 +127,7 @@ std::string Title(const std::string& requested) {
 
 }  // namespace
 
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD) {
     if (command == HELP_QUIT) {
         qtbackend::CloseHelpWindow();
         return TRUE;
@@ -143,10 +146,11 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD) {
         }
         if (page) {
             const fs::path folder = fs::path(call.shownPath).parent_path();
-            call.shownText = qtbackend::ShowHelpPage(Title(call.requested), *page, folder.string());
+            call.shownText =
+                qtbackend::ShowHelpPage(owner, Title(call.requested), *page, folder.string());
         } else {
             const std::string message = "The help file " + call.requested + " could not be found.";
-            call.shownText = qtbackend::ShowHelpMessage(Title(call.requested), message);
+            call.shownText = qtbackend::ShowHelpMessage(owner, Title(call.requested), message);
         }
         user::Modal().helpLog.push_back(std::move(call));
     } catch (const std::bad_alloc&) {

@@ -132,9 +132,13 @@ constexpr DWORD kKeyShift = 1u << 26;
 constexpr DWORD kKeyAlt = 1u << 29;
 constexpr DWORD kKeyUp = 1u << 31;
 LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up);
+// The key of the key-down message last read from the queue.
+WORD LastKeyDown();
 // Posted in place of a window: the message goes to the focus window at the
 // time it is read (keyboard input).
 inline const HWND kToFocus = reinterpret_cast<HWND>(std::uintptr_t{0x8});
+// Posted to a control pressed through OnNativeClick; its procedure clicks it.
+constexpr UINT kClickMessage = 0x03F0;
 
 // Controls and the dialog manager.
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -144,6 +148,9 @@ void NotifyParent(const Window& control, WORD code);
 // The letter after the first single '&' of a menu or control text, lower
 // case ("&&" is a plain '&'); 0 for none.
 char MnemonicOf(const std::string& text);
+// The static text just before `control` among its siblings, which names it
+// (and whose mnemonic focuses it); null for none.
+HWND LabelBefore(HWND control);
 
 // Menus
 Menu* LookupMenu(HMENU menu);

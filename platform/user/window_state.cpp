@@ -48,8 +48,13 @@ void ForgetFocus(HWND destroyed) {
 
 void SetActive(HWND window) {
     g_active = window;
-    if (Window* w = Lookup(window))
-        qtbackend::Activate(*w);
+    Window* w = Lookup(window);
+    if (!w)
+        return;
+    qtbackend::Activate(*w);
+    // An activated window takes the focus unless it is already inside.
+    if (w->enabled && !IsDescendant(window, FocusWindow()))
+        SetFocus(window);
 }
 
 void OnNativeResize(HWND window, int width, int height) {
@@ -244,6 +249,11 @@ BOOL EnableWindow(HWND window, BOOL enable) {
             user::IsDescendant(window, user::FocusWindow())) {
             SetFocus(nullptr);
         }
+        // Qt drops the focus of a disabled widget: it comes back with the
+        // window, to the focus window inside it.
+        user::Window* focus = user::Lookup(user::FocusWindow());
+        if (now && focus && user::IsDescendant(window, focus->handle))
+            qtbackend::FocusNative(*focus);
     }
     return wasDisabled;
 }

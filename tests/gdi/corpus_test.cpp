@@ -1,6 +1,7 @@
 // The outside BMP conformance corpus: good files decode to the pixels of
 // their reference pictures; questionable and bad ones convert or are
 // refused without any access outside their blocks.
+#include "platform/kernel/memory_blocks.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,8 @@ bool Convert(const Block& block, const void* bits, int width, int height, Pictur
     const std::uint32_t fields[] = {40, static_cast<std::uint32_t>(width),
                                     static_cast<std::uint32_t>(height), 1u | (32u << 16)};
     std::memcpy(header.data(), fields, sizeof fields);
+    kernel::TrustedRange headerTrusted(header.data(), header.size());
+    kernel::TrustedRange pixelsTrusted(pixels.data(), pixels.size());
     GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), pixels.data(),
               reinterpret_cast<BITMAPINFO*>(header.data()), DIB_RGB_COLORS);
     DeleteObject(bitmap);

@@ -1,6 +1,7 @@
 // The DIB decoder: each pixel layout, colour tables, masks, RLE, and the
 // bounds of the memory blocks that hold headers and rows.
 #include "platform/gdi/dib_source.h"
+#include "platform/kernel/memory_blocks.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,9 @@ class Block {
 
 // Every pixel of the picture, top row first, as 0x00RRGGBB; 0xDEAD0000 | x
 // for a pixel that is not there.
-std::vector<std::uint32_t> Pixels(const DibSource& s) {
+std::vector<std::uint32_t> Pixels(DibSource& s) {
     std::vector<std::uint32_t> out;
+    EXPECT_TRUE(s.Prepare(0, s.Height(), 0, s.Width()));
     for (std::int32_t y = s.Height() - 1; y >= 0; --y) {
         DibSource::Row row = s.RowAt(y);
         for (std::int32_t x = 0; x < s.Width(); ++x) {
@@ -486,20 +488,30 @@ TEST(DibSourceTest, RunLengthDataReadOnlyToTheBlockEnd) {
     EXPECT_EQ(Decode(b, at), expected);
 }
 
-TEST(DibSourceTest, TrustsHeaderAndRowsOutsideBlocks) {
+TEST(DibSourceTest, MemoryOutsideBlocksIsReadOnlyWhereTrusted) {
     Bytes b = Header({.width = 2, .height = 1, .bitCount = 24});
     Append(&b, {1, 2, 3, 4, 5, 6, 0, 0});
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(b.data());
     DibSource s;
+    EXPECT_FALSE(s.Open(info, b.data() + 40, DIB_RGB_COLORS)) << "a header nobody vouches for";
+    {
+        kernel::TrustedRange trusted(b.data(), b.size());
+        ASSERT_TRUE(s.Open(info, b.data() + 40, DIB_RGB_COLORS));
+        EXPECT_EQ(Pixels(s), (std::vector<std::uint32_t>{0x030201, 0x060504}));
+    }
+    // RLE codes in trusted memory end where it ends, whatever biSizeImage says.
+    Bytes r = Header({.width = 3,
+                      .height = 1,
+                      .bitCount = 8,
+                      .compression = BI_RLE8,
+                      .sizeImage = 1000,
+                      .clrUsed = 2});
+    AppendQuads(&r, {kRed, kGreen});
+    Append(&r, {3, 1});
+    kernel::TrustedRange trusted(r.data(), r.size());
     ASSERT_TRUE(
-        s.Open(reinterpret_cast<const BITMAPINFO*>(b.data()), b.data() + 40, DIB_RGB_COLORS));
-    EXPECT_EQ(Pixels(s), (std::vector<std::uint32_t>{0x030201, 0x060504}));
-    // Trusted RLE needs biSizeImage to know where the data ends.
-    Bytes r =
-        Header({.width = 2, .height = 1, .bitCount = 8, .compression = BI_RLE8, .clrUsed = 1});
-    AppendQuads(&r, {kRed});
-    Append(&r, {2, 0, 0, 1});
-    EXPECT_FALSE(
-        s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 44, DIB_RGB_COLORS));
+        s.Open(reinterpret_cast<const BITMAPINFO*>(r.data()), r.data() + 48, DIB_RGB_COLORS));
+    EXPECT_EQ(Pixels(s), (std::vector<std::uint32_t>{kGreen, kGreen, kGreen}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // format, row ranges, the written colour tables, and block bounds.
 #include "platform/gdi/device.h"
 #include "platform/gdi/display.h"
+#include "platform/kernel/memory_blocks.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ std::vector<std::uint32_t> ReadBack(HBITMAP bitmap, std::int32_t width, std::int
     Put32(header.data() + 12, 1u | (bits << 16));
     const std::uint32_t stride = RowBytes(width, bits);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * height + 4u);
+    kernel::TrustedRange headerTrusted(header.data(), header.size());
+    kernel::TrustedRange rowsTrusted(rows.data(), rows.size());
     EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), rows.data(),
                         reinterpret_cast<BITMAPINFO*>(header.data()), DIB_RGB_COLORS),
               height);
@@ -294,10 +297,12 @@ TEST(DibTransferTest, GetDIBitsStopsAtTheBlockEnd) {
     EXPECT_EQ(p[40], 1);
     EXPECT_EQ(p[40 + 12], 2);
     EXPECT_EQ(p[40 + 24 + 5], 3);
-    // Rows computed from the header but past its block: nothing written.
-    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 4, p + size + 16, reinterpret_cast<BITMAPINFO*>(p),
+    // Rows in no block: nothing written.
+    std::vector<std::uint8_t> elsewhere(4 * 12, 0xEE);
+    EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 4, elsewhere.data(), reinterpret_cast<BITMAPINFO*>(p),
                         DIB_RGB_COLORS),
               0);
+    EXPECT_EQ(elsewhere, std::vector<std::uint8_t>(4 * 12, 0xEE));
     GlobalUnlock(h);
     GlobalFree(h);
     DeleteObject(bitmap);

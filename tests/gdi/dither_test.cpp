@@ -153,4 +153,98 @@ TEST(BrushOnColourTargets, NearestColourNoDither) {
     gdi::SetDisplayBitsPerPixel(24);
 }
 
+// The per-pixel step takes a short path on an unclipped one-bit target and
+// the general one everywhere else: a clipped context, a put-off fill. Each
+// draws exactly where its context maps it, the bits of one large fill of the
+// same colour at the same target pixels, and leaves the rest alone.
+TEST(PerPixelStep, EveryPathGivesTheLargeFillsBits) {
+    ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(1));
+    constexpr SHORT kSide = 16;
+    const COLORREF grey = RGB(90, 140, 60);
+    const COLORREF white = RGB(255, 255, 255);
+    const RECT all{0, 0, kSide, kSide};
+    HDC reference = CreateCompatibleDC(nullptr);
+    HBITMAP refBits = CreateBitmap(kSide, kSide, 1, 1, nullptr);
+    HGDIOBJ oldRef = SelectObject(reference, refBits);
+    HBRUSH brush = CreateSolidBrush(grey);
+    FillRect(reference, &all, brush);
+    DeleteObject(brush);
+
+    gdi::Surface* surface = gdi::CreateSurface(kSide, kSide);
+    ASSERT_NE(surface, nullptr);
+    HDC whole = gdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP memBits = CreateBitmap(kSide, kSide, 1, 1, nullptr);
+    HGDIOBJ oldMem = SelectObject(memory, memBits);
+    const RECT clip{0, 0, 6, 20};
+    struct Case {
+        const char* name;
+        HDC dc;
+        bool putOff;    // a white background fill put off first
+        RECT dots;      // context coordinates dotted one by one
+        RECT expected;  // target pixels that then show the pattern
+    };
+    const Case cases[] = {
+        {"memory context", memory, false, {-1, -1, 17, 17}, all},
+        {"surface with origin (2, 3) and a clip",
+         gdi::CreateSurfaceDC(surface, POINT{2, 3}, &clip, 1),
+         false,
+         {-1, -1, 17, 17},
+         {2, 3, 8, 16}},
+        {"surface over a put-off fill",
+         gdi::CreateSurfaceDC(surface, POINT{0, 0}, nullptr, 0),
+         true,
+         {0, 0, 4, 4},
+         {0, 0, 4, 4}},
+        {"surface with origin (1, 2)",
+         gdi::CreateSurfaceDC(surface, POINT{1, 2}, nullptr, 0),
+         false,
+         {0, 0, 4, 4},
+         {1, 2, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        HBRUSH background = CreateSolidBrush(white);
+        HDC read = c.dc == memory ? memory : whole;
+        FillRect(read, &all, background);
+        if (c.putOff)
+            gdi::DeferFillRect(c.dc, &all, background);
+        DeleteObject(background);
+        for (SHORT y = c.dots.top; y < c.dots.bottom; ++y) {
+            for (SHORT x = c.dots.left; x < c.dots.right; ++x) {
+                HBRUSH dot = CreateSolidBrush(grey);
+                RECT r;
+                SetRect(&r, x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1));
+                EXPECT_EQ(FillRect(c.dc, &r, dot), 1) << c.name;
+                DeleteObject(dot);
+            }
+        }
+        for (SHORT ty = 0; ty < kSide; ++ty) {
+            for (SHORT tx = 0; tx < kSide; ++tx) {
+                const POINT p{tx, ty};
+                EXPECT_EQ(GetPixel(read, tx, ty),
+                          PtInRect(&c.expected, p) ? GetPixel(reference, tx, ty) : white)
+                    << c.name << " at " << tx << "," << ty;
+            }
+        }
+    }
+    // A deleted brush fills nothing.
+    HBRUSH gone = CreateSolidBrush(RGB(0, 0, 0));
+    DeleteObject(gone);
+    const RECT one{0, 0, 1, 1};
+    EXPECT_EQ(FillRect(memory, &one, gone), 0);
+    for (const Case& c : cases) {
+        if (c.dc != memory)
+            gdi::ReleaseSurfaceDC(c.dc);
+    }
+    gdi::ReleaseSurfaceDC(whole);
+    gdi::DestroySurface(surface);
+    SelectObject(memory, oldMem);
+    DeleteObject(memBits);
+    DeleteDC(memory);
+    SelectObject(reference, oldRef);
+    DeleteObject(refBits);
+    DeleteDC(reference);
+    gdi::SetDisplayBitsPerPixel(24);
+}
+
 }  // namespace

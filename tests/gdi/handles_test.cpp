@@ -1,4 +1,5 @@
 // Handles, selection and deletion rules, device bitmap creation, GetObject.
+#include "platform/kernel/memory_blocks.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -256,10 +257,12 @@ TEST(GetObjectBitmap, ShortBuffersAndBadHandles) {
 TEST(CreateBitmapBits, WordAlignedRowsInitialise) {
     // Two rows of 3 one-bit pixels, each row padded to a 16-bit word.
     const std::uint8_t mono[] = {0xA0, 0x00, 0x40, 0x00};
+    kernel::TrustedRange monoTrusted(mono, sizeof mono);
     HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono);
     // Two rows of 2 pixels at 24 bits: 6 bytes each, already word-aligned.
     const std::uint8_t rgb[] = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00,
                                 0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
+    kernel::TrustedRange rgbTrusted(rgb, sizeof rgb);
     HBITMAP colour = CreateBitmap(2, 2, 1, 24, rgb);
     ASSERT_NE(bmp, nullptr);
     ASSERT_NE(colour, nullptr);
@@ -279,6 +282,21 @@ TEST(CreateBitmapBits, WordAlignedRowsInitialise) {
     DeleteDC(dc);
     DeleteObject(bmp);
     DeleteObject(colour);
+}
+
+TEST(CreateBitmapBits, RowsNobodyVouchesForAreNotRead) {
+    const std::uint8_t mono[] = {0xA0, 0x00, 0x40, 0x00};
+    HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono);
+    ASSERT_NE(bmp, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    for (SHORT y = 0; y < 2; ++y) {
+        for (SHORT x = 0; x < 3; ++x)
+            EXPECT_EQ(GetPixel(dc, x, y), 0u) << x << "," << y;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bmp);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Window surfaces: clipping of their contexts, scrolling, resizing, export.
+#include "platform/gdi/device.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/surface.h"
 #include "platform/win16.h"
+#include "tests/gdi/heap_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -305,4 +308,53 @@ TEST_F(DeferredFillTest, ADrawingClippedByItsContextCoversOnlyItsClip) {
     gdi::ReleaseSurfaceDC(clipped);
     EXPECT_EQ(Shown(5, 5), kBlue);
     EXPECT_EQ(Shown(6, 5), kGrey);
+}
+
+TEST_F(DeferredFillTest, CallsThatTouchNoPixelsLeaveTheFillPutOff) {
+    DeferGrey(whole);
+    gdi::DeviceContext* c = gdi::LookupDC(whole);
+    ASSERT_NE(c, nullptr);
+    HGDIOBJ oldPen = SelectObject(whole, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(whole, GetStockObject(NULL_BRUSH));
+    HDC memory = CreateCompatibleDC(whole);
+    HBITMAP compatible = CreateCompatibleBitmap(whole, 2, 2);
+    HBITMAP uninitialised =
+        CreateDIBitmap(whole, &info->bmiHeader, 0, nullptr, info, DIB_RGB_COLORS);
+    EXPECT_NE(memory, nullptr);
+    EXPECT_NE(compatible, nullptr);
+    EXPECT_NE(uninitialised, nullptr);
+    GetDeviceCaps(whole, BITSPIXEL);
+    SetStretchBltMode(whole, COLORONCOLOR);
+    SelectObject(whole, oldPen);
+    SelectObject(whole, oldBrush);
+    EXPECT_FALSE(c->target->pending.parts.empty()) << "still put off";
+    // The first drawing or read-back does it.
+    EXPECT_EQ(At(3, 3), kGrey);
+    EXPECT_TRUE(c->target->pending.parts.empty());
+    DeleteObject(compatible);
+    DeleteObject(uninitialised);
+    DeleteDC(memory);
+}
+
+// Shrinking with BLACKONWHITE combines pixels through a row buffer; when
+// that cannot be had, the pixels show the fill, never what was there before.
+TEST_F(DeferredFillTest, FailedAllocationInAStretchLeavesNoStalePixels) {
+    const DWORD rowBytes = 50 * 3 + 2;
+    HGLOBAL wide = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + rowBytes * 4);
+    auto* p = static_cast<BYTE*>(GlobalLock(wide));
+    std::memcpy(p, info, 40);
+    reinterpret_cast<BITMAPINFOHEADER*>(p)->biWidth = 50;
+    Paint(whole, RECT{0, 0, 12, 10}, kBlack);  // what was there before
+    DeferGrey(whole);
+    SetStretchBltMode(whole, BLACKONWHITE);
+    heap_probe::refusedSize = 50 * sizeof(std::uint32_t);  // one source row as 0x00RRGGBB
+    StretchDIBits(whole, 0, 0, 12, 10, 0, 0, 50, 4, p + 40, reinterpret_cast<BITMAPINFO*>(p),
+                  DIB_RGB_COLORS, SRCCOPY);
+    heap_probe::refusedSize = 0;
+    for (SHORT y = 0; y < 10; ++y) {
+        for (SHORT x = 0; x < 12; ++x)
+            ASSERT_NE(Shown(x, y), kBlack) << x << "," << y;
+    }
+    GlobalUnlock(wide);
+    GlobalFree(wide);
 }

@@ -317,7 +317,7 @@ TEST_F(MemoryBlocks, ForeignHandlesFail) {
 // ---------------------------------------------------------------------------
 // The block registry
 
-TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
+TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlockEndIncluded) {
     constexpr DWORD kSize = 1000;
     HGLOBAL mem = GlobalAlloc(kMoveable, kSize);
     ASSERT_NE(mem, nullptr);
@@ -327,9 +327,10 @@ TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
     struct Probe {
         std::ptrdiff_t offset;
         bool inside;
+        std::size_t room;
     };
-    for (Probe probe :
-         {Probe{0, true}, Probe{kSize / 2, true}, Probe{kSize - 1, true}, Probe{kSize, false}}) {
+    for (Probe probe : {Probe{0, true, kSize}, Probe{kSize / 2, true, kSize / 2},
+                        Probe{kSize - 1, true, 1}, Probe{kSize, true, 0}}) {
         kernel::BlockExtent extent{nullptr, 0};
         const bool found = kernel::FindBlock(p + probe.offset, &extent);
         EXPECT_EQ(found, probe.inside) << probe.offset;
@@ -337,6 +338,7 @@ TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
             EXPECT_EQ(extent.start, p);
             EXPECT_EQ(extent.size, kSize);
         }
+        EXPECT_EQ(kernel::BlockRoom(p + probe.offset), probe.room) << probe.offset;
     }
     kernel::BlockExtent extent{};
     EXPECT_FALSE(kernel::FindBlock(
@@ -345,31 +347,74 @@ TEST_F(MemoryBlocks, FindBlockKnowsEachAddressOfALiveBlock) {
 
     GlobalFree(mem);
     EXPECT_FALSE(kernel::FindBlock(p, &extent)) << "a freed block is gone";
+    EXPECT_EQ(kernel::BlockRoom(p), 0u);
 }
 
+// Each block's start and end belong to it alone: a size-0 block holds its one
+// address, and the end of a block is never taken for the start of the next,
+// also for large blocks whose memory is mapped back to back.
 TEST_F(MemoryBlocks, FindBlockTellsNeighboursApart) {
+    constexpr DWORD kFourMegabytes = 4u << 20;
     std::vector<HGLOBAL> blocks;
-    for (DWORD size : {DWORD{16}, DWORD{0}, DWORD{24}, DWORD{0}, DWORD{40}, DWORD{100000}}) {
+    for (DWORD size : {DWORD{16}, DWORD{0}, DWORD{24}, DWORD{0}, DWORD{40}, DWORD{100000},
+                       kFourMegabytes, kFourMegabytes, kFourMegabytes, DWORD{0}}) {
         blocks.push_back(GlobalAlloc(kMoveable, size));
         ASSERT_NE(blocks.back(), nullptr);
     }
     for (HGLOBAL mem : blocks) {
         const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
         const DWORD size = GlobalSize(mem);
-        kernel::BlockExtent extent{};
-        if (size == 0) {
-            EXPECT_FALSE(kernel::FindBlock(p, &extent) && extent.start == p)
-                << "a size-0 block contains no address";
-        } else {
-            ASSERT_TRUE(kernel::FindBlock(p + size - 1, &extent));
-            EXPECT_EQ(extent.start, p);
+        for (const std::uint8_t* at : {p, p + size}) {
+            kernel::BlockExtent extent{};
+            ASSERT_TRUE(kernel::FindBlock(at, &extent)) << size;
+            EXPECT_EQ(extent.start, p) << size;
             EXPECT_EQ(extent.size, size);
         }
+        EXPECT_EQ(kernel::BlockRoom(p + size), 0u);
         GlobalUnlock(mem);
     }
     for (HGLOBAL mem : blocks) {
         GlobalFree(mem);
     }
+}
+
+TEST_F(MemoryBlocks, ResizedBlockIsFoundAtItsNewExtent) {
+    HGLOBAL mem = GlobalAlloc(kMoveable, 10);
+    ASSERT_NE(mem, nullptr);
+    for (DWORD size : {DWORD{0}, DWORD{5000}, DWORD{6u << 20}, DWORD{3}}) {
+        ASSERT_EQ(GlobalReAlloc(mem, size, kMoveable), mem);
+        const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
+        EXPECT_EQ(kernel::BlockRoom(p), size);
+        EXPECT_EQ(kernel::BlockRoom(p + size), 0u);
+        GlobalUnlock(mem);
+    }
+    GlobalFree(mem);
+}
+
+TEST_F(MemoryBlocks, TrustedRangeBoundsMemoryOutsideBlocks) {
+    std::vector<std::uint8_t> own(64);
+    EXPECT_EQ(kernel::BlockRoom(own.data()), 0u) << "memory nobody vouches for";
+    {
+        kernel::TrustedRange trusted(own.data(), own.size());
+        ASSERT_TRUE(trusted.Declared());
+        EXPECT_EQ(kernel::BlockRoom(own.data()), 64u);
+        EXPECT_EQ(kernel::BlockRoom(own.data() + 60), 4u);
+        EXPECT_EQ(kernel::BlockRoom(own.data() + 64), 0u);
+
+        kernel::TrustedRange overlapping(own.data() + 8, 8);
+        EXPECT_FALSE(overlapping.Declared());
+        kernel::TrustedRange reaching(own.data() - 8, 8);
+        EXPECT_FALSE(reaching.Declared()) << "its end is the start of the first";
+    }
+    EXPECT_EQ(kernel::BlockRoom(own.data()), 0u) << "the declaration has ended";
+
+    HGLOBAL mem = GlobalAlloc(kMoveable, 32);
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(mem));
+    kernel::TrustedRange inBlock(p + 4, 4);
+    EXPECT_FALSE(inBlock.Declared()) << "a block is bounded by itself";
+    EXPECT_EQ(kernel::BlockRoom(p + 4), 28u);
+    GlobalUnlock(mem);
+    GlobalFree(mem);
 }
 
 }  // namespace

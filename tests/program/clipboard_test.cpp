@@ -222,6 +222,7 @@ TEST_F(ClipboardTest, OneBitRowsFollowTheTable) {
         0xFF, 0xFF, 0x80, 0x00,  // all 17 set
         0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xAA, 0xAA, 0x80, 0x00,
     };
+    const kernel::TrustedRange trusted(bits, sizeof bits);
     Bytes block;
     Run({[&](DibWindow& w) { PutOwn(w.hwnd, nullptr, CreateBitmap(17, 5, 1, 1, bits)); },
          Choose(IDM_PASTE), [&](DibWindow& w) { block = harness::BlockOf(w); }});

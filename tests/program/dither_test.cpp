@@ -65,7 +65,10 @@ class Dither : public harness::OpsTest,
 // pattern anchored at the top-left pixel, after being reduced to what the
 // display holds. A picture without colour table is converted like any other.
 TEST_P(Dither, Result) {
-    const auto& [bits, displayBits] = GetParam();
+    // Named apart rather than bound together: clang 14 cannot capture a
+    // structured binding in a lambda.
+    const auto bits = std::get<0>(GetParam());
+    const auto displayBits = std::get<1>(GetParam());
     ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(displayBits));
     const Bytes dib = bits == 24 ? MakeDib(kW, kH, 24, {}, Picture) : Indexed();
     files = {Write("D.BMP", MakeFile(dib))};
@@ -89,7 +92,8 @@ TEST_P(Dither, Result) {
              }
              EXPECT_EQ(w.saved, 0);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));
-             EXPECT_EQ(GetFocus(), w.hwnd);
+             // The main window takes the focus and hands it to its view.
+             EXPECT_EQ(GetFocus(), w.view->hwnd);
              EXPECT_EQ(automation::TopLevelWindows().size(), 1u);
              std::vector<std::uint32_t> px;
              ASSERT_TRUE(automation::ReadClientPixels(w.view->hwnd, RECT{0, 0, kW, 1}, px));
@@ -183,7 +187,8 @@ TEST_P(DitherCancel, KeepsTheImage) {
              EXPECT_EQ(harness::BlockOf(w), dib);
              EXPECT_EQ(w.saved, 1);
              EXPECT_TRUE(IsWindowEnabled(w.hwnd));
-             EXPECT_EQ(GetFocus(), w.hwnd);
+             // The main window takes the focus and hands it to its view.
+             EXPECT_EQ(GetFocus(), w.view->hwnd);
              EXPECT_EQ(automation::TopLevelWindows().size(), 1u);
          }});
     EXPECT_EQ(stepsRun, 3u);

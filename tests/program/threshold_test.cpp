@@ -45,7 +45,10 @@ class Threshold : public harness::OpsTest,
 
 // Each entry is decided on its own; the result shows in the view.
 TEST_P(Threshold, Result) {
-    const auto& [c, displayBits] = GetParam();
+    // Named apart rather than bound together: clang 14 cannot capture a
+    // structured binding in a lambda.
+    const auto& c = std::get<0>(GetParam());
+    const auto displayBits = std::get<1>(GetParam());
     ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(displayBits));
     files = {Write("E.BMP", MakeFile(Entries8()))};
     harness::AnswerMono({c.typed});

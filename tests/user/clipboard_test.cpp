@@ -97,6 +97,8 @@ std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap) {
     info.bmiHeader.biBitCount = 32;
     std::vector<std::uint32_t> px(static_cast<std::size_t>(bm.bmWidth) *
                                   static_cast<std::size_t>(bm.bmHeight));
+    const kernel::TrustedRange infoTrusted(&info, sizeof info);
+    const kernel::TrustedRange pxTrusted(px.data(), px.size() * sizeof px[0]);
     GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(bm.bmHeight), px.data(), &info, DIB_RGB_COLORS);
     for (std::uint32_t& p : px)
         p &= 0xFFFFFFu;
@@ -339,6 +341,7 @@ TEST_F(ClipboardTest, ProgramDibIsOfferedAsBmpAndPng) {
 
 TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
     const Bytes dib = Dib24(5, 3, Pattern);
+    const kernel::TrustedRange trusted(dib.data(), dib.size());
     HBITMAP bitmap = CreateDIBitmap(
         nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()), CBM_INIT, dib.data() + 40,
         reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);

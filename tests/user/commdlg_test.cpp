@@ -5,6 +5,7 @@
 #include "platform/qt/qt_color_dialog.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/testing/real_input.h"
+#include "platform/qt/testing/widget_probe.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,19 @@ TEST_F(FileDialogTest, RealDialogKeepsNothing) {
     dialog.reset();
     automation::ProcessPending();
     EXPECT_TRUE(fs::is_empty(g_config));
+}
+
+// The detail view reads whole once the folder is read: no column cut short
+// (sizes, types, dates) and none beyond the view's edge.
+TEST_F(FileDialogTest, RealDialogShowsEveryColumnWhole) {
+    for (const char* name : {"holiday-photo-scan.bmp", "B.BMP", "logo.bmp"})
+        Touch(name);
+    bool finished = false;
+    auto dialog = ShowFolder(folder_, 3, &finished);
+    ASSERT_NE(dialog, nullptr);
+    automation::ProcessPending();
+    EXPECT_EQ(qtbackend::testing::CutFileDialogColumns(), 0);
+    dialog->Cancel();
 }
 
 // Without a handler the real dialog waits; a quit message ends it as a cancel.

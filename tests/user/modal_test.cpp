@@ -3,6 +3,8 @@
 
 #include "platform/automation.h"
 #include "platform/qt/qt_help_window.h"
+#include "platform/qt/testing/real_input.h"
+#include "platform/qt/testing/widget_probe.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,34 @@ TEST_F(ModalTest, RealBoxEndsOnQuitAndKeepsTheQuit) {
     EXPECT_TRUE(quit);
 }
 
+// A short text must not make the box so narrow that the title bar cuts its
+// caption; once it closes, the owner is active with the focus back in it.
+TEST_F(ModalTest, RealBoxKeepsRoomForItsCaptionAndGivesTheFocusBack) {
+    HWND frame = MakeFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(GetFocus(), frame);
+    qtbackend::testing::ActiveWindowInfo box;
+    bool seen = false;
+    automation::SetIdleHook([&]() {
+        if (!seen && qtbackend::testing::ActiveWindow(&box) && box.title == "Pixmend") {
+            seen = true;
+            qtbackend::testing::TypeRealKey(VK_RETURN);
+        }
+        return !seen;
+    });
+    EXPECT_EQ(MessageBox(frame, "Writing error", "Pixmend", MB_ICONEXCLAMATION), IDOK);
+    ASSERT_TRUE(seen);
+    // Title-bar buttons take about a hundred pixels beside the caption.
+    EXPECT_GE(box.titleRoom, 100);
+    automation::ProcessPending();
+    qtbackend::testing::ActiveWindowInfo after;
+    ASSERT_TRUE(qtbackend::testing::ActiveWindow(&after));
+    EXPECT_EQ(after.title, "Frame");
+    EXPECT_EQ(GetFocus(), frame);
+    // Qt dropped the focus of the disabled frame: it is back too.
+    EXPECT_EQ(qtbackend::testing::QtFocusWindow(), frame);
+}
+
 TEST_F(ModalTest, CursorShapes) {
     HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
     HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
@@ -231,6 +261,42 @@ TEST_F(HelpTest, ShowsTheFileFoundInAnyLetterCase) {
     EXPECT_TRUE(qtbackend::HelpWindowVisible());
     EXPECT_TRUE(WinHelp(nullptr, "ModalTest.HLP", HELP_QUIT, 0));
     EXPECT_FALSE(qtbackend::HelpWindowVisible());
+}
+
+// On the offscreen screen of 800 pixels the 560-pixel help window has room
+// on one side of a frame 200 pixels wide: it opens there, level with its top.
+TEST_F(HelpTest, OpensBesideItsOwnerAndEscapeCloses) {
+    std::ofstream(folder_ / "modaltest.hlp") << "<p>Contents</p>";
+    const struct {
+        SHORT frameX;
+        bool right;
+    } kCases[] = {{0, true}, {600, false}};
+    for (const auto& c : kCases) {
+        HWND frame = MakeFrame();
+        ASSERT_NE(frame, nullptr);
+        MoveWindow(frame, c.frameX, 30, 200, 150, TRUE);
+        automation::ProcessPending();
+        qtbackend::testing::ActiveWindowInfo owner;
+        ASSERT_TRUE(qtbackend::testing::ActiveWindow(&owner));
+        ASSERT_TRUE(WinHelp(frame, "ModalTest.HLP", HELP_CONTENTS, 0));
+        automation::ProcessPending();
+        qtbackend::testing::ActiveWindowInfo help;
+        ASSERT_TRUE(qtbackend::testing::ActiveWindow(&help));
+        EXPECT_EQ(help.title, "ModalTest Help");
+        if (c.right) {
+            EXPECT_EQ(help.x, owner.x + owner.width);
+        } else {
+            EXPECT_EQ(help.x + help.width, owner.x);
+        }
+        EXPECT_EQ(help.y, owner.y);
+        ASSERT_TRUE(qtbackend::testing::TypeRealKey(VK_ESCAPE));
+        automation::ProcessPending();
+        EXPECT_FALSE(qtbackend::HelpWindowVisible());
+        qtbackend::testing::ActiveWindowInfo after;
+        ASSERT_TRUE(qtbackend::testing::ActiveWindow(&after));
+        EXPECT_EQ(after.title, "Frame");
+        DestroyWindow(frame);
+    }
 }
 
 TEST_F(HelpTest, MissingFileGetsTheWindowsOwnMessage) {

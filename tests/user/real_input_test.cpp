@@ -1,5 +1,6 @@
 // Input as the desktop delivers it, through Qt's key handling and shortcuts.
 #include "platform/qt/testing/real_input.h"
+#include "platform/qt/testing/widget_probe.h"
 #include "platform/resources.h"
 #include "recorder.h"
 
@@ -99,6 +100,65 @@ TEST_F(RealInputTest, AltLetterOpensThePopupAndTheKeyboardChoosesAnItem) {
     Pump();
     EXPECT_FALSE(qtbackend::testing::PopupMenuOpen());
     EXPECT_EQ(Commands(), std::vector<WPARAM>{12});
+}
+
+TEST_F(RealInputTest, LeftAndRightMoveBetweenMenusAndEscapeLeavesInTwoSteps) {
+    using qtbackend::testing::HighlightedMenuTitle;
+    using qtbackend::testing::PopupMenuOpen;
+    ASSERT_TRUE(TypeRealKey('E', false, false, true));
+    Pump();
+    ASSERT_TRUE(PopupMenuOpen());
+    EXPECT_EQ(HighlightedMenuTitle(), 1);
+    const struct {
+        WORD key;
+        bool popupAfter;
+        int titleAfter;
+    } kSteps[] = {
+        {VK_LEFT, true, 0},
+        {VK_RIGHT, true, 1},
+        {VK_ESCAPE, false, 1},  // the popup closes, its title stays lit
+        {VK_ESCAPE, false, -1},
+    };
+    for (const auto& step : kSteps) {
+        ASSERT_TRUE(TypeRealKey(step.key));
+        Pump();
+        EXPECT_EQ(PopupMenuOpen(), step.popupAfter) << step.key;
+        EXPECT_EQ(HighlightedMenuTitle(), step.titleAfter) << step.key;
+    }
+    // The keys are the window's again.
+    Log().clear();
+    ASSERT_TRUE(TypeRealKey('C', true));
+    Pump();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{10});
+}
+
+TEST_F(RealInputTest, TappingAltLightsTheMenuBarWithEveryPopupInitialised) {
+    grayCopy_ = true;
+    ASSERT_TRUE(TypeRealKey(VK_MENU));
+    Pump();
+    EXPECT_EQ(qtbackend::testing::HighlightedMenuTitle(), 0);
+    EXPECT_FALSE(qtbackend::testing::PopupMenuOpen());
+    EXPECT_EQ(Count(WM_INITMENUPOPUP), 2);
+    // Read before the Edit popup ever opened, Copy is already grayed.
+    EXPECT_NE(GetMenuState(GetMenu(frame_), 10, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    ASSERT_TRUE(TypeRealKey(VK_ESCAPE));
+    Pump();
+    EXPECT_EQ(qtbackend::testing::HighlightedMenuTitle(), -1);
+    EXPECT_TRUE(Commands().empty());
+}
+
+// A screen reader presses items without opening their popup: the popup is
+// initialised first, so a grayed item runs nothing.
+TEST_F(RealInputTest, ItemPressedFromOutsideFollowsItsPopupsState) {
+    grayCopy_ = true;
+    ASSERT_TRUE(qtbackend::testing::PressMenuItem("Copy"));
+    Pump();
+    EXPECT_EQ(Count(WM_INITMENUPOPUP), 1);
+    EXPECT_TRUE(Commands().empty());
+    grayCopy_ = false;
+    ASSERT_TRUE(qtbackend::testing::PressMenuItem("Copy"));
+    Pump();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{10});
 }
 
 TEST_F(RealInputTest, DialogTakesTypedTextAndButtonMnemonicsAreOurs) {

@@ -1,8 +1,13 @@
 #include "platform/qt/testing/real_input.h"
 
+#include "platform/qt/qt_widgets.h"
+#include "platform/user/window.h"
+
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace qtbackend::testing {
@@ -45,6 +50,8 @@ Qt::Key QtKeyOf(WORD vk) {
             return Qt::Key_Down;
         case VK_DELETE:
             return Qt::Key_Delete;
+        case VK_MENU:
+            return Qt::Key_Alt;
         default:
             return Qt::Key_unknown;
     }
@@ -88,6 +95,23 @@ void TypeRealText(const char* text) {
 
 bool PopupMenuOpen() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift) {
+    const user::Window* w = user::Lookup(window);
+    const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
+    if (!n)
+        return false;
+    QWidget* target = n->client;
+    if (over != Over::Client)
+        target = n->bars[over == Over::HorizontalBar ? SB_HORZ : SB_VERT];
+    if (!target || !target->isVisible())
+        return false;
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton,
+                      shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return true;
 }
 
 }  // namespace qtbackend::testing

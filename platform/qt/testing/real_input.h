@@ -1,4 +1,4 @@
-// Real keyboard input for tests and the demo: key events delivered as the
+// Real keyboard and wheel input for tests and the demo: events delivered as the
 // desktop delivers them, through Qt's shortcut handling and event filters,
 // to the focus widget, the open popup menu or the active window.
 #pragma once
@@ -13,5 +13,11 @@ bool TypeRealKey(WORD virtualKey, bool ctrl = false, bool shift = false, bool al
 void TypeRealText(const char* text);
 // Whether a popup menu of Qt is open now.
 bool PopupMenuOpen();
+// Where a wheel turns over a window.
+enum class Over { Client, HorizontalBar, VerticalBar };
+// Turns the mouse wheel over part of `window` by `dx`, `dy` (120 a notch,
+// positive away from the user), delivered through Qt's event filters as the
+// desktop's wheel events are; false when that part is not shown.
+bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift = false);
 
 }  // namespace qtbackend::testing

@@ -1,0 +1,281 @@
+#include "platform/qt/qt_accessibility.h"
+
+#include "platform/qt/qt_widgets.h"
+#include "platform/user/backend.h"
+#include "platform/user/window.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace qtbackend {
+
+namespace {
+
+constexpr const char* kMenuItemProperty = "pixmend_menu_item";
+constexpr const char* kPopupProperty = "pixmend_popup";
+
+// A menu or control text as read aloud: without its '&' marks ("&&" is one).
+QString Spoken(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+const user::Window* WindowOf(const QObject* widget) {
+    return user::Lookup(WindowOfWidget(widget, false));
+}
+
+bool OwnerDrawn(const user::Window* w) {
+    return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
+}
+
+// A frame (the outer widget of a window) and a client area, told by the
+// window behind them: a top-level frame is a window or a dialog named by its
+// title; the drawing area of a child window is a canvas named by its window
+// text; an owner-drawn button is a button; the rest only hold others.
+class WindowAccessible : public QAccessibleWidget {
+  public:
+    explicit WindowAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::Role role() const override {
+        const user::Window* w = WindowOf(widget());
+        if (!w)
+            return QAccessible::Client;
+        if (dynamic_cast<Frame*>(widget())) {
+            if (!widget()->isWindow())
+                return QAccessible::Client;
+            return w->kind == user::Kind::Dialog ? QAccessible::Dialog : QAccessible::Window;
+        }
+        if (OwnerDrawn(w))
+            return QAccessible::Button;
+        if ((w->style & WS_CHILD) && w->kind == user::Kind::Normal)
+            return QAccessible::Canvas;
+        return QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const user::Window* w = WindowOf(widget());
+        switch (role()) {
+            case QAccessible::Window:
+            case QAccessible::Dialog:
+            case QAccessible::Canvas:
+                return w ? QString::fromUtf8(w->text.c_str()) : QString();
+            case QAccessible::Button:
+                return w ? Spoken(QString::fromUtf8(w->text.c_str())) : QString();
+            default:
+                return QString();
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const user::Window* w = WindowOf(widget());
+        if (OwnerDrawn(w))
+            s.pressed = w->pressed;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::Button)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction() && role() == QAccessible::Button) {
+            user::OnNativeClick(WindowOfWidget(widget(), false));
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+// An item of one of our menus. Qt's own item reads the whole text ("Copy\t
+// Ctrl-C") as the name and the mnemonic as the key.
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    explicit MenuItemAccessible(QAction* action) : action_(action) {}
+
+    bool isValid() const override { return action_ && Owner(); }
+    QObject* object() const override { return action_; }
+    QWindow* window() const override {
+        QWidget* owner = Owner();
+        if (!owner)
+            return nullptr;
+        if (QWindow* w = owner->windowHandle())
+            return w;
+        const QWidget* native = owner->nativeParentWidget();
+        return native ? native->windowHandle() : nullptr;
+    }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(Owner());
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (index != 0 || !action_ || !action_->menu())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(action_->menu());
+    }
+    int childCount() const override { return action_ && action_->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && action_ && child->object() == action_->menu() ? 0 : -1;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (!action_)
+            return QString();
+        const QString all = action_->text();
+        const qsizetype tab = all.indexOf(QLatin1Char('\t'));
+        switch (t) {
+            case QAccessible::Name:
+                return Spoken(tab < 0 ? all : all.left(tab));
+            case QAccessible::Accelerator:
+                return tab < 0 ? QString() : all.mid(tab + 1);
+            default:
+                return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        QWidget* owner = Owner();
+        QRect r;
+        if (auto* menu = qobject_cast<QMenu*>(owner)) {
+            r = menu->actionGeometry(action_);
+        } else if (auto* bar = qobject_cast<QMenuBar*>(owner)) {
+            r = bar->actionGeometry(action_);
+        }
+        return owner && !r.isEmpty() ? QRect(owner->mapToGlobal(r.topLeft()), r.size()) : QRect();
+    }
+
+    QAccessible::Role role() const override {
+        return action_ && action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        QWidget* owner = Owner();
+        if (!action_ || !owner)
+            return s;
+        if (!owner->isVisible())
+            s.invisible = true;
+        const auto* menu = qobject_cast<QMenu*>(owner);
+        const auto* bar = qobject_cast<QMenuBar*>(owner);
+        if ((menu && menu->activeAction() == action_) || (bar && bar->activeAction() == action_))
+            s.focused = true;
+        if (action_->isSeparator() || !action_->isEnabled())
+            s.disabled = true;
+        s.checkable = action_->isCheckable();
+        s.checked = action_->isChecked();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                 : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!action_ || action_->isSeparator())
+            return {};
+        return {action_->menu() ? showMenuAction() : pressAction()};
+    }
+
+    void doAction(const QString& name) override {
+        if (!action_)
+            return;
+        QWidget* owner = Owner();
+        if (name == pressAction() && !action_->menu()) {
+            // A closed popup may hold stale states: it is initialised first,
+            // as opening it would, and a grayed item does nothing.
+            const auto* menu = qobject_cast<QMenu*>(owner);
+            if (menu && !menu->isVisible()) {
+                const QVariant handle = menu->property(kPopupProperty);
+                if (handle.isValid()) {
+                    user::OnMenuAboutToShow(
+                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(handle.toULongLong())));
+                }
+            }
+            if (action_ && action_->isEnabled())
+                action_->trigger();
+        } else if (name == showMenuAction() && action_->menu()) {
+            if (action_->menu()->isVisible()) {
+                action_->menu()->hide();
+            } else if (auto* bar = qobject_cast<QMenuBar*>(owner)) {
+                bar->setActiveAction(action_);
+            } else if (auto* menu = qobject_cast<QMenu*>(owner)) {
+                menu->setActiveAction(action_);
+            }
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override {
+        const QString key = text(QAccessible::Accelerator);
+        return key.isEmpty() ? QStringList() : QStringList{key};
+    }
+
+  private:
+    // The menu or menu bar that shows the action.
+    QWidget* Owner() const {
+        if (!action_)
+            return nullptr;
+        for (QObject* o : action_->associatedObjects()) {
+            if (qobject_cast<QMenu*>(o) || qobject_cast<QMenuBar*>(o))
+                return static_cast<QWidget*>(o);
+        }
+        return nullptr;
+    }
+
+    QPointer<QAction> action_;
+};
+
+QAccessibleInterface* Factory(const QString& key, QObject* object) {
+    if (key == QLatin1String(Frame::staticMetaObject.className()) ||
+        key == QLatin1String(ClientArea::staticMetaObject.className())) {
+        return new WindowAccessible(static_cast<QWidget*>(object));
+    }
+    if (key == QLatin1String("QAction") && object->property(kMenuItemProperty).isValid())
+        return new MenuItemAccessible(static_cast<QAction*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(&Factory);
+}
+
+void MarkMenuItem(QAction* action) {
+    action->setProperty(kMenuItemProperty, true);
+}
+
+void MarkPopup(QMenu* popup, HMENU menu) {
+    popup->setProperty(
+        kPopupProperty,
+        QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(menu))));
+}
+
+}  // namespace qtbackend

@@ -1,0 +1,23 @@
+// What screen readers are told of the window system's widgets, through Qt's
+// accessibility bridge.
+#pragma once
+
+#include "platform/win16.h"
+
+class QAction;
+class QMenu;
+
+namespace qtbackend {
+
+// Installs the accessible interfaces of frames, client areas and menu items;
+// once, after the application object exists.
+void InstallAccessibility();
+
+// Marks an action of a menu built from a menu resource: it is told by its
+// text before the tab, with the key text after the tab as its accelerator.
+void MarkMenuItem(QAction* action);
+// Marks the popup of menu handle `menu`: an item pressed from outside while it
+// is closed gets the popup's WM_INITMENUPOPUP first.
+void MarkPopup(QMenu* popup, HMENU menu);
+
+}  // namespace qtbackend

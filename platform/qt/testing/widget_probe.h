@@ -1,0 +1,62 @@
+// What the Qt windows show, for tests: the active window, the menu bar's
+// highlight, the columns of an open file dialog.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <string>
+
+namespace qtbackend::testing {
+
+// The index of the highlighted title of the active window's menu bar; -1
+// when none is.
+int HighlightedMenuTitle();
+
+// The titles of the active window's menu bar that do not show in it: past
+// its edge, behind its extension button; -1 when it has no menu bar.
+int MenuTitlesOutOfSight();
+
+// The top-level Qt window that is active now: title, outer geometry, and the
+// room its title leaves across its width (the width less the title's width
+// in a bold face, as title bars show it).
+struct ActiveWindowInfo {
+    std::string title;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int titleRoom = 0;
+};
+// False when no window is active.
+bool ActiveWindow(ActiveWindowInfo* info);
+// The window whose widget has Qt's keyboard focus (where a screen reader
+// says the focus is); null for none or a Qt window of its own.
+HWND QtFocusWindow();
+
+// The columns of the active file dialog's detail view that do not show
+// whole: narrower than their contents, or past the view's right edge; -1
+// when no file dialog is active.
+int CutFileDialogColumns();
+
+// What a screen reader is told of a window through Qt's accessibility: its
+// role (as AT-SPI names it: "push button", "radio button", "text", "label",
+// "canvas", "frame", "dialog", "filler"...), its name, the name of what labels
+// it, the key of its first action, and whether it reads as checked. The
+// control's widget, a top-level window's frame, a child window's client area.
+struct AccessibleInfo {
+    std::string role;
+    std::string name;
+    std::string label;
+    std::string key;
+    bool checked = false;
+};
+bool DescribeAccessible(HWND window, AccessibleInfo* info);
+// Runs an accessible action ("Press", "Toggle") of that widget, as an
+// assistive technology does; false when it has none of that name.
+bool DoAccessibleAction(HWND window, const std::string& action);
+// Presses the item of the active window's menus that reads as `name`, as an
+// assistive technology does, whether its popup is open or not; false when
+// no item reads so.
+bool PressMenuItem(const std::string& name);
+
+}  // namespace qtbackend::testing

@@ -1,0 +1,278 @@
+"""Reads the real program as a screen reader does, through AT-SPI only.
+
+Run inside a private X server, D-Bus session and accessibility bus (see
+run_with_atspi.sh): starts PROGRAM in a temporary folder, then checks the
+main window's role and title before and after Open, every menu item's name,
+state and key, the Open dialog's fields, a message box, About, the help and
+the scroll bars, and exits through the menu.
+
+usage: atspi_check.py PROGRAM
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The names libatspi 2.46 marks deprecated have no others in its bindings.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+TIMEOUT = 20.0
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(predicate, what):
+    """Polls `predicate` (events pumped in between) until it gives a value."""
+    end = time.monotonic() + TIMEOUT
+    while time.monotonic() < end:
+        pump()
+        try:
+            value = predicate()
+        except GLib.GError:  # an object went away while it was read
+            value = None
+        if value:
+            return value
+        time.sleep(0.02)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def states(obj):
+    return {Atspi.StateType(s).value_nick for s in obj.get_state_set().get_states()}
+
+
+def walk(obj):
+    yield obj
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name=None, showing=False):
+    for obj in walk(root):
+        if obj.get_role_name() == role and (name is None or obj.get_name() == name):
+            if not showing or "showing" in states(obj):
+                return obj
+    return None
+
+
+def has(obj, interface):
+    return interface in obj.get_interfaces()
+
+
+def do_action(obj, name):
+    if has(obj, "Action"):
+        for i in range(Atspi.Action.get_n_actions(obj)):
+            if Atspi.Action.get_action_name(obj, i) == name:
+                Atspi.Action.do_action(obj, i)
+                return
+    raise AssertionError("%s %r has no action %s" % (obj.get_role_name(), obj.get_name(), name))
+
+
+def key_binding(obj):
+    if not has(obj, "Action") or Atspi.Action.get_n_actions(obj) == 0:
+        return ""
+    return Atspi.Action.get_key_binding(obj, 0)
+
+
+def text_of(obj):
+    return Atspi.Text.get_text(obj, 0, -1) if has(obj, "Text") else ""
+
+
+def press_key(keysym):
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.PRESSRELEASE | Atspi.KeySynthType.SYM)
+
+
+def top_levels(app):
+    return [app.get_child_at_index(i) for i in range(app.get_child_count())]
+
+
+def window_named(app, role, name=None):
+    for w in top_levels(app):
+        if w is not None and w.get_role_name() == role and (name is None or w.get_name() == name):
+            if "showing" in states(w):
+                return w
+    return None
+
+
+def focused(app):
+    for w in top_levels(app):
+        for obj in walk(w):
+            if "focused" in states(obj):
+                return w, obj
+    return None
+
+
+def bmp(width, height):
+    """An 8-bit BMP of two colours in stripes."""
+    row = (width + 3) & ~3
+    pixels = b"".join(bytes((x // 8) & 1 for x in range(width)) + b"\0" * (row - width) for _ in range(height))
+    table = b"\0\0\0\0" + b"\xff\xff\xff\0"
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 0, 0, 2, 0)
+    offset = 14 + len(info) + len(table)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + table + pixels
+
+
+# Menu items: name, key, grayed and checked with no image on the clipboard or in the window.
+MENU = [
+    ("Open...", "", False, False), ("Save", "", True, False), ("Save as...", "", True, False),
+    ("Exit", "", False, False),
+    ("Copy", "Ctrl-C", True, False), ("Copy DIB", "Ctrl-D", True, False), ("Paste", "Ctrl-V", True, False),
+    ("Change size...", "", True, False), ("Change palette...", "", True, False),
+    ("Invert colors", "", True, False), ("Monochromatic...", "", True, False),
+    ("Normal size", "", False, True), ("Zoom 200%", "", False, False), ("Zoom 400%", "", False, False),
+    ("Shrink 50%", "", False, False), ("Fit in window", "", False, False),
+    ("Contents", "", False, False), ("About...", "", False, False),
+]
+
+
+def open_file(app, main, path):
+    do_action(find(main, "menu item", "Open..."), "Press")
+    dialog = wait_for(lambda: window_named(app, "dialog", "Open"), "the Open dialog")
+    field = find(dialog, "text", "File name:")
+    check(field is not None, "the Open dialog has a text field named 'File name:'")
+    labels = [r for r in field.get_relation_set() if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    check(labels and labels[0].get_target(0).get_name() == "File name:", "the file name field is labelled")
+    check(find(dialog, "combo box", "Bitmap files (*.BMP)") is not None, "the file type list names the filter")
+    Atspi.EditableText.set_text_contents(field, path)
+    wait_for(lambda: "sensitive" in states(find(dialog, "push button", "Open")), "Open to be enabled")
+    do_action(find(dialog, "push button", "Open"), "Press")
+
+
+def check_box(app, main, text, icon):
+    box = wait_for(lambda: window_named(app, "alert"), "a message box")
+    check(box.get_name() == "Pixmend", "the box's caption is Pixmend, not %r" % box.get_name())
+    check(find(box, "label", text) is not None, "the box says %r" % text)
+    check(find(box, "image", icon) is not None, "the box's icon is named %s" % icon)
+    buttons = [b.get_name() for b in walk(box) if b.get_role_name() == "push button"]
+    check(buttons == ["OK"], "the box has one button OK, not %r" % buttons)
+    do_action(find(box, "push button", "OK"), "Press")
+    wait_for(lambda: window_named(app, "alert") is None, "the box to close")
+    where = wait_for(lambda: focused(app), "the focus after the box")
+    check(where[0] == main, "the focus is in the main window after the box")
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="pixmend-atspi-")
+    with open(os.path.join(folder, "STRIPES.BMP"), "wb") as f:
+        f.write(bmp(1000, 700))
+    with open(os.path.join(folder, "BROKEN.BMP"), "wb") as f:
+        f.write(b"not a bitmap at all")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    proc = subprocess.Popen([program], cwd=folder, env=env)
+    try:
+        desktop = Atspi.get_desktop(0)
+
+        def application():
+            for i in range(desktop.get_child_count()):
+                a = desktop.get_child_at_index(i)
+                if a is not None and a.get_name() == "pixmend":
+                    return a
+            return None
+
+        app = wait_for(application, "the program on the accessibility bus")
+        # States are read afresh each time, not from what events left in a cache.
+        app.set_cache_mask(Atspi.Cache.NONE)
+        main = wait_for(lambda: window_named(app, "frame", "Pixmend"), "the main window")
+        names = []
+
+        def renamed(event):
+            names.append(event.source.get_name())
+
+        listener = Atspi.EventListener.new(renamed)
+        listener.register("object:property-change:accessible-name")
+
+        where = wait_for(lambda: focused(app), "the focus after start-up")
+        check(where[0] == main and where[1].get_role_name() == "canvas" and where[1].get_name() == "Image",
+              "the view (canvas 'Image') has the focus after start-up")
+
+        # Tapping Alt lights the menu bar and every popup gets its states.
+        wait_for(lambda: "active" in states(main), "the main window to be active")
+        press_key(0xFFE9)  # Alt_L
+        wait_for(lambda: "focused" in states(find(main, "menu item", "File")), "the lit menu bar")
+        for name, key, grayed, checked in MENU:
+            item = find(main, "menu item", name)
+            if item is None:
+                check(False, "a menu item is named %r" % name)
+                continue
+            s = states(item)
+            check(("enabled" not in s) == grayed, "%r is %s" % (name, "grayed" if grayed else "enabled"))
+            check(("checked" in s) == checked, "%r is %s" % (name, "checked" if checked else "not checked"))
+            check(key_binding(item) == key, "%r has the key %r, not %r" % (name, key, key_binding(item)))
+        press_key(0xFF1B)  # Escape
+        wait_for(lambda: focused(app) and focused(app)[1].get_role_name() == "canvas", "the menu bar left")
+
+        # Open: the title and the view's name follow the file.
+        open_file(app, main, os.path.join(folder, "STRIPES.BMP"))
+        wait_for(lambda: main.get_name() == "Pixmend : STRIPES.BMP", "the title after Open")
+        wait_for(lambda: "Pixmend : STRIPES.BMP" in names, "the name-changed event of the title")
+        check(find(main, "canvas", "STRIPES.BMP") is not None, "the view is named by the file")
+        where = wait_for(lambda: focused(app), "the focus after the file dialog")
+        check(where[0] == main, "the focus is in the main window after the file dialog")
+
+        # A scroll bar's value set from outside scrolls the view.
+        bar = find(main, "scroll bar", "Vertical scroll bar", showing=True)
+        check(bar is not None, "a shown scroll bar is named 'Vertical scroll bar'")
+        check(find(main, "scroll bar", "Horizontal scroll bar", showing=True) is not None,
+              "a shown scroll bar is named 'Horizontal scroll bar'")
+        if bar is not None:
+            Atspi.Value.set_current_value(bar, 3)
+            wait_for(lambda: Atspi.Value.get_current_value(bar) == 3, "the view scrolled to position 3")
+
+        # A refused file: the warning box.
+        open_file(app, main, os.path.join(folder, "BROKEN.BMP"))
+        check_box(app, main, "File format not valid", "Warning")
+
+        do_action(find(main, "menu item", "About..."), "Press")
+        check_box(app, main, "     Pixmend 1.1\nA simple program to modify\nsome parameters of bitmaps\n"
+                  "     The Pixmend developers, 2026\nDistributed under the MIT License.", "Information")
+
+        # Help beside the program, closed by Escape.
+        do_action(find(main, "menu item", "Contents"), "Press")
+        helpwin = wait_for(lambda: window_named(app, "frame", "Pixmend Help"), "the help window")
+        shown = " ".join(text_of(o) for o in walk(helpwin))
+        check("Zoom 400%" in shown, "the help window shows the guide, not %r" % shown[:80])
+        wait_for(lambda: "active" in states(helpwin), "the help window to be active")
+        press_key(0xFF1B)
+        wait_for(lambda: window_named(app, "frame", "Pixmend Help") is None, "Escape to close the help")
+        where = wait_for(lambda: focused(app), "the focus after the help")
+        check(where[0] == main, "the focus is in the main window after the help")
+
+        listener.deregister("object:property-change:accessible-name")
+        do_action(find(main, "menu item", "Exit"), "Press")
+        check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")
+    except AssertionError as e:
+        failures.append(str(e))
+        print("FAIL:", e, flush=True)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    print("%d failed" % len(failures) if failures else "all checks passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,109 @@
+// What a screen reader is told of dialog controls, read through Qt's
+// accessibility interfaces offscreen: edit fields named and labelled by the
+// static text before them with its mnemonic as their key, radio buttons that
+// read as radio buttons while their checks stay the program's, owner-drawn
+// buttons named by their text; and presses from an assistive technology.
+#include "platform/qt/testing/widget_probe.h"
+#include "platform/resources.h"
+#include "recorder.h"
+
+#include <vector>
+
+using namespace testing_user;
+using qtbackend::testing::AccessibleInfo;
+
+namespace {
+
+const resources::DialogItem kItems[] = {
+    {"STATIC", "&Width:", -1, SS_LEFT, 8, 8, 40, 10},
+    {"EDIT", "", 101, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 8, 40, 12},
+    {"STATIC", "Height", -1, SS_LEFT, 8, 24, 40, 10},
+    {"EDIT", "", 102, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 24, 40, 12},
+    {"EDIT", "", 103, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 40, 40, 12},
+    {"BUTTON", "&Red", 201, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, 100, 8, 40, 12},
+    {"BUTTON", "&Blue", 202, BS_RADIOBUTTON, 100, 24, 40, 12},
+    {"BUTTON", "&Swatch", 301, BS_OWNERDRAW, 100, 40, 40, 12},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 60, 40, 14},
+};
+const resources::Dialog kDialog{
+    WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 80, "Colours", kItems, std::size(kItems)};
+const bool kRegistered = resources::RegisterDialog("AccessDlg", &kDialog);
+
+std::vector<WPARAM> g_clicked;
+
+BOOL AccessDlgProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED)
+        g_clicked.push_back(wParam);
+    return message == WM_INITDIALOG || message == WM_DRAWITEM;
+}
+
+class AccessibleTest : public UserTest {
+  protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        ASSERT_TRUE(kRegistered);
+        g_clicked.clear();
+        frame_ = Frame();
+        ShowWindow(frame_, SW_SHOWNORMAL);
+        dialog_ = CreateDialog(nullptr, "AccessDlg", frame_, &AccessDlgProc);
+        ASSERT_NE(dialog_, nullptr);
+        Drain();
+    }
+    AccessibleInfo Describe(SHORT id) const {
+        AccessibleInfo info;
+        EXPECT_TRUE(qtbackend::testing::DescribeAccessible(GetDlgItem(dialog_, id), &info)) << id;
+        return info;
+    }
+    HWND frame_ = nullptr;
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(AccessibleTest, EditFieldsAreNamedAndLabelledByTheStaticBefore) {
+    const struct {
+        SHORT id;
+        const char* name;
+        const char* key;
+    } kFields[] = {
+        {101, "Width:", "Alt+W"}, {102, "Height", ""}, {103, "", ""},  // no static text before it
+    };
+    for (const auto& field : kFields) {
+        const AccessibleInfo info = Describe(field.id);
+        EXPECT_EQ(info.role, "text") << field.id;
+        EXPECT_EQ(info.name, field.name) << field.id;
+        EXPECT_EQ(info.label, field.name) << field.id;
+        EXPECT_EQ(info.key, field.key) << field.id;
+    }
+    // The dialog reads as a dialog, by its caption.
+    AccessibleInfo dialog;
+    ASSERT_TRUE(qtbackend::testing::DescribeAccessible(dialog_, &dialog));
+    EXPECT_EQ(dialog.role, "dialog");
+    EXPECT_EQ(dialog.name, "Colours");
+}
+
+TEST_F(AccessibleTest, RadioButtonsReadAsSuchAndKeepTheProgramsChecks) {
+    EXPECT_EQ(Describe(201).role, "radio button");
+    // The program checks both: no group of Qt's unchecks one.
+    CheckDlgButton(dialog_, 201, 1);
+    CheckDlgButton(dialog_, 202, 1);
+    EXPECT_TRUE(Describe(201).checked);
+    EXPECT_TRUE(Describe(202).checked);
+    // An assistive technology's toggle is a click; the check stays as the
+    // program set it, for a button the program checks itself.
+    CheckDlgButton(dialog_, 202, 0);
+    ASSERT_TRUE(qtbackend::testing::DoAccessibleAction(GetDlgItem(dialog_, 202), "Toggle"));
+    EXPECT_FALSE(Describe(202).checked);
+    Drain();
+    EXPECT_EQ(g_clicked, std::vector<WPARAM>{202});
+    EXPECT_EQ(IsDlgButtonChecked(dialog_, 202), 0u);
+}
+
+TEST_F(AccessibleTest, OwnerDrawnButtonIsAButtonNamedByItsText) {
+    const AccessibleInfo info = Describe(301);
+    EXPECT_EQ(info.role, "push button");
+    EXPECT_EQ(info.name, "Swatch");
+    ASSERT_TRUE(qtbackend::testing::DoAccessibleAction(GetDlgItem(dialog_, 301), "Press"));
+    Drain();
+    EXPECT_EQ(g_clicked, std::vector<WPARAM>{301});
+}
+
+}  // namespace
