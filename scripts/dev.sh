@@ -63,6 +63,12 @@ test)
     (cd build && ctest --output-on-failure -j "$jobs")
     # clang's UndefinedBehaviorSanitizer also checks conversions between class
     # pointers (alignment, dynamic type), which gcc's leaves out.
+    # A folder configured with another compiler would drop its options when
+    # CMake wipes its cache for the switch: start it afresh instead.
+    if [ -f build-asan/CMakeCache.txt ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+        rm -rf build-asan
+    fi
     build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

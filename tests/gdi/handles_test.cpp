@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -256,14 +257,18 @@ TEST(GetObjectBitmap, ShortBuffersAndBadHandles) {
 
 TEST(CreateBitmapBits, WordAlignedRowsInitialise) {
     // Two rows of 3 one-bit pixels, each row padded to a 16-bit word.
-    const std::uint8_t mono[] = {0xA0, 0x00, 0x40, 0x00};
-    kernel::TrustedRange monoTrusted(mono, sizeof mono);
-    HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono);
+    // On the heap: two arrays side by side on the stack would touch, and a
+    // range that touches another is not declared.
+    const std::vector<std::uint8_t> mono = {0xA0, 0x00, 0x40, 0x00};
+    kernel::TrustedRange monoTrusted(mono.data(), mono.size());
+    ASSERT_TRUE(monoTrusted.Declared());
+    HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono.data());
     // Two rows of 2 pixels at 24 bits: 6 bytes each, already word-aligned.
-    const std::uint8_t rgb[] = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00,
-                                0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
-    kernel::TrustedRange rgbTrusted(rgb, sizeof rgb);
-    HBITMAP colour = CreateBitmap(2, 2, 1, 24, rgb);
+    const std::vector<std::uint8_t> rgb = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00,
+                                           0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
+    kernel::TrustedRange rgbTrusted(rgb.data(), rgb.size());
+    ASSERT_TRUE(rgbTrusted.Declared());
+    HBITMAP colour = CreateBitmap(2, 2, 1, 24, rgb.data());
     ASSERT_NE(bmp, nullptr);
     ASSERT_NE(colour, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
