@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -3,8 +3,10 @@
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/user/backend.h"
+#include "platform/user/dialog_manager.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
+#include "platform/user/window_layout.h"
+#include "platform/user/window_table.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

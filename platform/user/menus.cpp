@@ -1,10 +1,11 @@
 // Menus: built from resources, their item states, and the messages they send.
 // Menu handles are 16-bit tokens because WM_INITMENUPOPUP carries the popup
 // in wParam.
-#include "platform/user/backend.h"
 #include "platform/user/menu.h"
+
+#include "platform/user/backend.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <map>
 #include <memory>

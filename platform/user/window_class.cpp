@@ -1,6 +1,8 @@
 // Window classes: registered by name, once each.
 #include "platform/user/window_class.h"
 
+#include "platform/user/window_table.h"
+
 #include <cstring>
 #include <map>
 #include <new>

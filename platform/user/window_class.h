@@ -1,7 +1,7 @@
 // The class table of the window system.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/win16.h"
 
 #include <string>
 
