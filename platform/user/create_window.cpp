@@ -133,10 +133,8 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
     w->proc = cls->proc;
     w->classStyle = cls->style;
     w->background = cls->background;
-    w->cursor = cls->cursor;
     w->icon = cls->icon;
     w->style = style;
-    w->instance = instance;
     w->kind = KindOfClass(cls->name);
     if (w->kind == Kind::Button)
         w->buttonKind = ButtonKindOf(style);
@@ -222,7 +220,6 @@ HWND CreateWindowOfKind(LPCSTR className, LPCSTR title, DWORD style, int x, int 
         DestroyWindow(h);
         return nullptr;
     }
-    w->sizeSent = true;
     SendMessage(h, WM_SIZE, SIZE_RESTORED,
                 MAKELONG(static_cast<WORD>(w->clientWidth), static_cast<WORD>(w->clientHeight)));
     if (!w->dead) {

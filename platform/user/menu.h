@@ -18,7 +18,6 @@ struct MenuItem {
 
 struct Menu {
     HMENU handle = nullptr;
-    bool isBar = false;
     HWND owner = nullptr;  // the window whose menu bar holds it
     int barIndex = -1;     // position in the menu bar, for popups
     std::vector<MenuItem> items;

@@ -194,10 +194,8 @@ bool FindCommand(HMENU barHandle, UINT command, int* index, HMENU* popup, UINT* 
 }
 
 void AttachMenu(HWND owner, HMENU handle) {
-    if (Menu* m = LookupMenu(handle)) {
-        m->isBar = true;
+    if (Menu* m = LookupMenu(handle))
         SetOwner(*m, owner);
-    }
 }
 
 void OnMenuAboutToShow(HMENU popup) {
@@ -243,7 +241,6 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name) {
     user::Menu* bar = user::NewMenu();
     if (!bar)
         return nullptr;
-    bar->isBar = true;
     std::size_t pos = 0;
     if (!user::Build(*bar, r->items, r->count, &pos, 0)) {
         user::DestroyMenuTree(bar->handle);

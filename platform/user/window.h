@@ -38,14 +38,12 @@ struct Window {
     WNDPROC proc = nullptr;
     UINT classStyle = 0;
     HBRUSH background = nullptr;
-    HCURSOR cursor = nullptr;
     HICON icon = nullptr;
     DWORD style = 0;
     HWND parent = nullptr;  // child windows
     HWND owner = nullptr;   // top-level windows and dialogs
     WORD id = 0;
     HMENU menu = nullptr;  // top-level windows only
-    HINSTANCE instance = nullptr;
     std::vector<HWND> children;
     std::string text;
     std::vector<WORD_PTR> words;
@@ -55,7 +53,6 @@ struct Window {
     int x = 0, y = 0, width = 0, height = 0;
     // Client area inside the outer rectangle.
     int clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
-    bool sizeSent = false;
     bool minMaxStale = false;  // resized by the user since WM_GETMINMAXINFO
 
     // The backing store, made when something is first drawn (EnsureSurface):
@@ -86,7 +83,6 @@ struct Window {
     bool ended = false;
     SHORT result = 0;
     std::string templateName;
-    LRESULT dlgResult = 0;
 
     void* native = nullptr;  // the backend's widgets
 };
