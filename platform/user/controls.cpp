@@ -84,10 +84,14 @@ void UncheckGroup(const Window& control) {
     }
 }
 
-bool Inside(const Window& w, LPARAM lParam) {
-    const auto x = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam)));
-    const auto y = static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam)));
-    return x >= 0 && y >= 0 && x < w.clientWidth && y < w.clientHeight;
+// The client position a mouse message carries.
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam)))};
+}
+
+bool Inside(const Window& w, POINT p) {
+    return p.x >= 0 && p.y >= 0 && p.x < w.clientWidth && p.y < w.clientHeight;
 }
 
 LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,8 +119,13 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             qtbackend::ApplyPressed(w);
             if (owner)
                 DrawOwnerItem(h, ODA_SELECT, nullptr);
-            if (!w.dead && Inside(w, lParam))
+            if (!w.dead && Inside(w, PointOf(lParam))) {
+                if (owner) {
+                    w.clicked = true;
+                    w.lastClick = PointOf(lParam);
+                }
                 ClickControl(h);
+            }
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_SPACE && w.buttonKind != ButtonKind::Group) {
@@ -205,8 +214,8 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
             SetFocus(h);
             if (!w.dead) {
-                qtbackend::EditClick(w, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
-                                     static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
+                const POINT p = PointOf(lParam);
+                qtbackend::EditClick(w, p.x, p.y);
             }
             return 0;
         default:

@@ -293,6 +293,11 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             SendCommand(window, static_cast<WORD>(IDCANCEL));
             return 0;
+        case WM_SETFOCUS:
+            // A dialog passes the focus on to its first tab stop.
+            if (const HWND first = NextTabStop(window, nullptr, false))
+                FocusControl(first);
+            return 0;
         case DM_GETDEFID:
             for (HWND h : w->children) {
                 const Window* c = Lookup(h);

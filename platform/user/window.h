@@ -77,6 +77,9 @@ struct Window {
     UINT check = 0;
     bool pressed = false;
     bool tracking = false;
+    // Owner-drawn buttons: where the last click came, client coordinates.
+    bool clicked = false;
+    POINT lastClick{0, 0};
 
     // Dialogs
     DLGPROC dlgProc = nullptr;
