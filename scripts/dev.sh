@@ -15,7 +15,7 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0 clang)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -66,15 +66,15 @@ test)
     ;;
 bench)
     install_packages "${build_packages[@]}" "${bench_packages[@]}"
-    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-    build-bench/bench/pixmend_bench "${@:2}"
-    # The whole program against cat and ImageMagick on one large BMP.
-    if [ -x build-bench/bench/pixmend_app_bench ]; then
-        bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
-        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
-        # The colour operations against GraphicsMagick on one core.
-        bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
-    fi
+    # The build type of the program users build (the default, RelWithDebInfo:
+    # -O2), so that the figures are those of the program they run.
+    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The closing table: the graphics calls and the whole program against
+    # their limits and peers (arguments after `bench` go to bench/report.sh).
+    bench/report.sh -b build-bench/bench "${@:2}"
+    bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+    # The colour operations against GraphicsMagick on one core.
+    bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2
