@@ -45,10 +45,6 @@ case "${1:-}" in
 run)
     install_packages "${build_packages[@]}" "${run_packages[@]}"
     build build -DPIXMEND_TESTS=OFF
-    if [ ! -x build/app/pixmend ]; then
-        echo "Built everything; there is no program to start yet."
-        exit 0
-    fi
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         echo "No display found: starting Pixmend under Xvfb."
         exec xvfb-run -a build/app/pixmend

@@ -2,7 +2,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <QBackingStore>
 #include <QImage>
