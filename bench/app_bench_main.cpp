@@ -4,6 +4,7 @@
 //   pixmend_app_bench read FILE [REPS]           read it as File Open does
 //   pixmend_app_bench open FILE MODE [REPS]
 //   pixmend_app_bench repaint FILE [ITERATIONS [MODE]]
+//   pixmend_app_bench save FILE DEST [REPS]      Save As DEST, then Save REPS times
 // MODE is normal, zoom200, zoom400, shrink50 or fit.
 //   pixmend_app_bench all FILE                   read, both opens, repaint
 //   pixmend_app_bench size FILE WIDTH HEIGHT [REPS]  Change Size of FILE
@@ -33,6 +34,7 @@ int Usage() {
                  "       pixmend_app_bench read FILE [REPS]\n"
                  "       pixmend_app_bench open FILE MODE [REPS]\n"
                  "       pixmend_app_bench repaint FILE [ITERATIONS [MODE]]\n"
+                 "       pixmend_app_bench save FILE DEST [REPS]\n"
                  "       pixmend_app_bench all FILE\n"
                  "       pixmend_app_bench size FILE WIDTH HEIGHT [REPS]\n"
                  "       pixmend_app_bench clipboard FILE [REPS]\n"
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
         if (mode == 0 || !Count(argc, argv, 4, 5, &n))
             return Usage();
         return appbench::RunOpen(file, mode, n) ? 0 : 1;
+    }
+    if (what == "save") {
+        if (argc < 4 || !Count(argc, argv, 4, 5, &n))
+            return Usage();
+        return appbench::RunSave(file, argv[3], n) ? 0 : 1;
     }
     if (what == "size") {
         int w = 0, h = 0;

@@ -8,6 +8,7 @@
 #include "bench/app_shown_pixels.h"
 #include "image/dib.h"
 #include "platform/automation.h"
+#include "platform/qt/testing/present_timing.h"
 #include "view/dib_view.h"
 #include "view/view_geometry.h"
 
@@ -177,11 +178,56 @@ bool RunOpen(const std::string& file, WORD mode, int reps) {
         std::fprintf(stderr, "open %s: %s\n", ModeName(mode), driver.Error().c_str());
         return false;
     }
-    const std::string first = "first_ms=" + std::to_string(rounds->toIdle.front());
-    Line("open", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toIdle)) + " " + first);
+    // The first open of the process is the one a user waits for; the
+    // others re-open with the window system and the caches warm.
+    const std::vector<double> again(rounds->toIdle.begin() + 1, rounds->toIdle.end());
+    std::string fields = "first_ms=" + std::to_string(rounds->toIdle.front());
+    if (!again.empty())
+        fields += " reopen_median_ms=" + std::to_string(Summarise(again).medianMs);
+    Line("open", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toIdle)) + " " + fields);
     Line("open_shown", ModeFields(mode) + " " + SummaryFields(Summarise(rounds->toShown)));
     if (!pixels)
         Line("note", "pixels_checked=no (not a 24-bit BMP)");
+    return true;
+}
+
+bool RunSave(const std::string& file, const std::string& dest, int reps) {
+    if (FileBytes(file) == 0) {
+        std::fprintf(stderr, "save: no file %s\n", file.c_str());
+        return false;
+    }
+    std::remove(dest.c_str());  // Save As would ask before replacing it
+    ProgramDriver driver;
+    driver.AnswerFileDialogs(file);
+    auto rounds = std::make_shared<Rounds>();
+    rounds->wanted = reps;
+    driver.Add(SizeViewClient(driver, kClientW, kClientH));
+    driver.Add(ChooseCommand(driver, IDM_OPEN));
+    driver.Add([&driver, dest](DibWindow& w) {
+        if (!w.hasImage)
+            driver.Fail("the file was not opened");
+        // Save As names the copy, so that Save writes there from now on.
+        driver.AnswerFileDialogs(dest);
+        return After::kNow;
+    });
+    driver.Add(ChooseCommand(driver, IDM_SAVEAS));
+    driver.Add(TimedRounds(
+        driver, rounds,
+        [](DibWindow& w) { return automation::ChooseMenuCommand(w.hwnd, IDM_SAVE); },
+        [&driver](DibWindow& w) {
+            if (!w.saved)
+                driver.Fail("the image was not saved");
+            return w.saved != 0;
+        }));
+    if (!driver.Run()) {
+        std::fprintf(stderr, "save: %s\n", driver.Error().c_str());
+        return false;
+    }
+    if (FileBytes(dest) != FileBytes(file)) {
+        std::fprintf(stderr, "save: %s does not hold the whole image\n", dest.c_str());
+        return false;
+    }
+    Line("save", SummaryFields(Summarise(rounds->toIdle)));
     return true;
 }
 
@@ -270,6 +316,15 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         residentKb = ResidentKb();
         return After::kNow;
     });
+    // Showing the backing store without the program, once the memory is
+    // read (the copy's own image would count): Qt's paint of the client
+    // area, and the copy it makes into the window system's buffer.
+    double qtRepaintMs = 0, copyMs = 0;
+    driver.Add([&](DibWindow& w) {
+        qtRepaintMs = qtbackend::testing::MedianClientRepaintMs(w.view->hwnd, iterations);
+        copyMs = qtbackend::testing::MedianClientCopyMs(w.view->hwnd, iterations);
+        return After::kNow;
+    });
 
     if (!driver.Run()) {
         std::fprintf(stderr, "repaint: %s\n", driver.Error().c_str());
@@ -290,6 +345,10 @@ bool RunRepaint(const std::string& file, int iterations, WORD onlyMode) {
         Line("part_stretch", ModeFields(modes[i]) + " " + client + " " +
                                  SummaryFields(Summarise(perModeParts[i]->stretch)));
     }
+    char shown[160];
+    std::snprintf(shown, sizeof shown, "%s qt_repaint_median_ms=%.3f copy_median_ms=%.3f",
+                  ModeFields(modes.back()).c_str(), qtRepaintMs, copyMs);
+    Line("present", shown);
     const std::uint64_t imageBytes = FileBytes(file);
     char fields[256];
     std::snprintf(

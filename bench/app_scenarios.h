@@ -25,6 +25,10 @@ bool RunOpen(const std::string& file, WORD mode, int reps);
 // run to that mode.
 bool RunRepaint(const std::string& file, int iterations, WORD onlyMode = 0);
 
+// Opens `file`, saves it as `dest` with Save As, then times `reps` Saves
+// over that copy, each from the command to the next idle.
+bool RunSave(const std::string& file, const std::string& dest, int reps);
+
 // Reads `file` into a movable block in chunks of 8192 bytes through the
 // platform's file calls, as File Open does, with no window: the share of an
 // open that is reading.

@@ -1,5 +1,7 @@
 // SetDIBits then GetDIBits of a 4000 x 3000 24-bit picture through a
 // 24-bit device bitmap.
+#include "bench/limits.h"
+#include "platform/gdi/device.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>
@@ -61,28 +63,53 @@ void BM_SetDIBits24(benchmark::State& s) {
 void BM_GetDIBits24(benchmark::State& s) {
     Transfer(s, Calls::Get);
 }
-// The physical limit: copying the bytes both calls read and write, the DIB
-// rows (36 MB) and the bitmap (48 MB), once each.
-void BM_MemcpySetGet(benchmark::State& state) {
-    const std::size_t dib = std::size_t{(kW * 24u + 31u) & ~31u} / 8u * kH;
-    const std::size_t wide = std::size_t{kW} * kH * 4u;
-    std::unique_ptr<std::uint8_t[]> a(new std::uint8_t[dib]), b(new std::uint8_t[dib]);
-    std::unique_ptr<std::uint8_t[]> c(new std::uint8_t[wide]), d(new std::uint8_t[wide]);
-    std::memset(a.get(), 1, dib);
-    std::memset(b.get(), 2, dib);
-    std::memset(c.get(), 3, wide);
-    std::memset(d.get(), 4, wide);
+// The bound: the bytes both calls read and write moved by plain copies
+// between memory of the same kinds, the DIB rows (36 MB) from block to
+// block and the bitmap's pixels (48 MB) from bitmap to bitmap, once each;
+// with ordinary stores and with stores that bypass the cache.
+void CopySetGet(benchmark::State& state, bool streamed) {
+    const std::uint32_t dib = ((kW * 24u + 31u) & ~31u) / 8u * kH;
+    HGLOBAL in = GlobalAlloc(GMEM_MOVEABLE, dib), out = GlobalAlloc(GMEM_MOVEABLE, dib);
+    auto* a = static_cast<std::uint8_t*>(GlobalLock(in));
+    auto* b = static_cast<std::uint8_t*>(GlobalLock(out));
+    HBITMAP from = CreateBitmap(kW, kH, 1, 24, nullptr), to = CreateBitmap(kW, kH, 1, 24, nullptr);
+    const gdi::PixelBuffer* buffer = gdi::LookupBitmap(from);
+    const std::size_t wide = buffer->stride * static_cast<std::size_t>(buffer->height);
+    std::uint8_t* c = buffer->Row(0);
+    std::uint8_t* d = gdi::LookupBitmap(to)->Row(0);
+    std::memset(a, 1, dib);
+    std::memset(b, 2, dib);
     for (auto _ : state) {
-        std::memcpy(b.get(), a.get(), dib);
-        std::memcpy(d.get(), c.get(), wide);
+        if (streamed) {
+            limits::StreamCopy(d, a, dib);  // read the rows, write a bitmap
+            limits::StreamCopy(b, c, dib);
+            limits::StreamCopy(d + dib, c + dib, wide - dib);
+        } else {
+            std::memcpy(d, a, dib);
+            std::memcpy(b, c, dib);
+            std::memcpy(d + dib, c + dib, wide - dib);
+        }
         benchmark::ClobberMemory();
     }
     state.counters["pixels_per_s"] = benchmark::Counter(
         static_cast<double>(kW) * kH, benchmark::Counter::kIsIterationInvariantRate);
+    DeleteObject(from);
+    DeleteObject(to);
+    GlobalUnlock(in);
+    GlobalUnlock(out);
+    GlobalFree(in);
+    GlobalFree(out);
+}
+void BM_CopySetGet(benchmark::State& s) {
+    CopySetGet(s, false);
+}
+void BM_StreamCopySetGet(benchmark::State& s) {
+    CopySetGet(s, true);
 }
 
 BENCHMARK(BM_SetGetDIBits24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpySetGet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySetGet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamCopySetGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDIBits24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDIBits24)->Unit(benchmark::kMillisecond);
 

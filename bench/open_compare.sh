@@ -1,113 +1,202 @@
 #!/usr/bin/env bash
-# Whole-command figures for one large BMP: reading it (cat, the limit),
-# converting it with ImageMagick, and Pixmend's own open to first paint,
-# full repaints and peak memory from pixmend_app_bench, side by side.
-#   bench/open_compare.sh [-b BENCH] [-r RUNS] [-n REPAINTS] [FILE]
-# FILE defaults to /tmp/pixmend-bench-8000x6000.bmp and is made when absent
-# (with ImageMagick's plasma when PIXMEND_BENCH_PLASMA=1, else by the
-# benchmark itself, which is much faster). The image is never kept in the
-# source tree. Commands run with a warm page cache; each is run RUNS times.
+# Whole-program figures for one large BMP beside their limits and peers, each
+# measured RUNS times in this run, interleaved, and compared median to median:
+#   opening it: cat (a peer), the same read pattern in C into fresh memory
+#     (the limit), Pixmend's first open in a fresh process and its re-opens
+#     in one process, ImageMagick's decoding;
+#   saving it: cp (a peer), the same write pattern in C (the limit), Save;
+#   full repaints at each view mode and the peak resident memory while the
+#     image is shown at every mode, offscreen and on an X server (Xvfb).
+#   bench/open_compare.sh [-b BENCHDIR] [-r RUNS] [-n REPAINTS] [-o RESULTS] [FILE]
+# BENCHDIR holds pixmend_app_bench and io_limits (build-bench/bench). FILE
+# defaults to /tmp/pixmend-bench-8000x6000.bmp and is made when absent; it is
+# never kept in the source tree. RESULTS receives "key value" lines for
+# bench/report.sh. Commands run with a warm page cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=build-bench/bench/pixmend_app_bench
+dir=build-bench/bench
 runs=7
-repaints=200
-while getopts "b:r:n:" opt; do
+repaints=100
+out=
+while getopts "b:r:n:o:" opt; do
     case $opt in
-    b) bench=$OPTARG ;;
+    b) dir=$OPTARG ;;
     r) runs=$OPTARG ;;
     n) repaints=$OPTARG ;;
-    *) sed -n '2,9p' "$0" >&2; exit 2 ;;
+    o) out=$OPTARG ;;
+    *) sed -n '2,14p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 file=${1:-/tmp/pixmend-bench-8000x6000.bmp}
-
-if [ ! -x "$bench" ]; then
-    echo "no $bench: build with -DPIXMEND_BENCH=ON first" >&2
-    exit 1
-fi
+bench=$dir/pixmend_app_bench
+limits=$dir/io_limits
+for tool in "$bench" "$limits"; do
+    if [ ! -x "$tool" ]; then
+        echo "no $tool: build with -DPIXMEND_BENCH=ON first" >&2
+        exit 1
+    fi
+done
 if [ ! -f "$file" ]; then
     echo "making $file" >&2
-    if [ "${PIXMEND_BENCH_PLASMA:-0}" = 1 ] && command -v convert >/dev/null; then
-        convert -size 8000x6000 plasma:fractal -type truecolor "BMP3:$file"
-    else
-        "$bench" make "$file" 8000 6000
-    fi
+    "$bench" make "$file" 8000 6000
 fi
 
+# ImageMagick by its Debian path: a `convert` earlier in PATH may be another
+# program. Its default policy caps memory at 256 MiB, which sends a picture
+# of this size to a slower disk-backed cache; the policy here lifts the caps.
+magick=
+for candidate in /usr/bin/convert-im6.q16 /usr/bin/convert-im6 /usr/bin/convert; do
+    if [ -x "$candidate" ]; then
+        magick=$candidate
+        break
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/policy.xml" <<'EOF'
+<policymap>
+  <policy domain="resource" name="memory" value="16GiB"/>
+  <policy domain="resource" name="map" value="32GiB"/>
+  <policy domain="resource" name="area" value="16GP"/>
+  <policy domain="resource" name="width" value="1MP"/>
+  <policy domain="resource" name="height" value="1MP"/>
+  <policy domain="resource" name="disk" value="64GiB"/>
+</policymap>
+EOF
+copy=$work/copy.bmp
+
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
 # shellcheck source=bench/timing.sh
 source bench/timing.sh
-
 # Peak resident memory of a command in kB.
-max_rss_kb() {
-    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1
-}
+peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
 
-cat_to_null() { cat "$file" >/dev/null; }
-convert_to_null() { convert "$file" BMP3:/dev/null; }
+magick_decode() { env MAGICK_CONFIGURE_PATH="$work" "$magick" "$file" BMP3:/dev/null; }
+magick_capped() { "$magick" "$file" BMP3:/dev/null; }
 
 cat "$file" >/dev/null  # warm the page cache
 bytes=$(stat -c %s "$file")
+samples=$work/samples
+: >"$samples"
+sample() { echo "$1 $2" >>"$samples"; }
 
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-{
-    time_runs cat cat_to_null
-    if command -v convert >/dev/null; then
-        time_runs convert convert_to_null
-        [ -x /usr/bin/time ] && echo "convert_memory max_rss_kb=$(max_rss_kb convert "$file" BMP3:/dev/null)"
-    fi
-    time_runs pixmend_process "$bench" open "$file" fit 1
-    "$bench" read "$file" "$runs"
-    "$bench" open "$file" fit "$runs"
-    "$bench" open "$file" normal "$runs"
-    "$bench" repaint "$file" "$repaints"
-} | tee "$results"
-
-cat_best=$(field cat best_ms)
-echo
-echo "File: $file ($bytes bytes)"
-printf '%-34s %10s %10s  %s\n' "What" "best ms" "median ms" "against cat (best)"
-row() {  # label best median
-    awk -v l="$1" -v b="$2" -v m="$3" -v c="$cat_best" 'BEGIN {
-        printf "%-34s %10.1f %10.1f  %.2fx\n", l, b, m, (c > 0 ? m / c : 0) }'
+# The steps of a round: each figure of ours next to a run of its limit, in
+# turn before and after it from round to round, since fresh memory costs
+# more or less as the system has just used and freed its own.
+limit_huge() { sample read_limit_huge "$("$limits" read "$file" huge | value ms)"; }
+limit_heap() { sample read_limit_heap "$("$limits" read "$file" heap | value ms)"; }
+open_fit() { sample first_open_fit "$("$bench" open "$file" fit 1 2>/dev/null | grep '^open ' | value first_ms)"; }
+open_normal() {
+    sample first_open_normal "$("$bench" open "$file" normal 1 2>/dev/null | grep '^open ' | value first_ms)"
 }
-row "cat FILE > /dev/null" "$cat_best" "$(field cat median_ms)"
-if [ -n "$(field convert best_ms)" ]; then
-    row "convert FILE BMP3:/dev/null" "$(field convert best_ms)" "$(field convert median_ms)"
+limit_write() { sample write_limit "$("$limits" write "$file" "$copy" | value ms)"; }
+save() { sample save "$("$bench" save "$file" "$copy" 1 2>/dev/null | grep '^save ' | value median_ms)"; }
+
+echo "timing $runs rounds on $file" >&2
+for ((i = 0; i < runs; i++)); do
+    sample cat "$(wall_ms cat "$file")"
+    if ((i % 2 == 0)); then
+        steps=(limit_huge open_fit limit_huge open_normal limit_heap limit_write save)
+    else
+        steps=(open_normal limit_huge open_fit limit_huge limit_heap save limit_write)
+    fi
+    for step in "${steps[@]}"; do
+        "$step"
+    done
+    sample cp "$(wall_ms cp "$file" "$copy")"
+    if [ -n "$magick" ]; then
+        sample magick "$(wall_ms magick_decode)"
+    fi
+done
+# Re-opens within one process.
+"$bench" open "$file" fit "$runs" 2>/dev/null | grep '^open ' >"$work/reopen"
+sample reopen_fit "$(value reopen_median_ms <"$work/reopen")"
+if [ -n "$magick" ] && [ -x /usr/bin/time ]; then
+    sample magick_peak_kb "$(peak_kb env MAGICK_CONFIGURE_PATH="$work" "$magick" "$file" BMP3:/dev/null)"
+    sample magick_capped "$(wall_ms magick_capped)"
 fi
-row "pixmend process, open at Fit" "$(field pixmend_process best_ms)" \
-    "$(field pixmend_process median_ms)"
-row "read into block (in process)" "$(field read min_ms)" "$(field read median_ms)"
-row "open to first paint, Fit" "$(field 'open mode=fit' min_ms)" "$(field 'open mode=fit' median_ms)"
-row "open to first paint, Normal" "$(field 'open mode=normal' min_ms)" \
-    "$(field 'open mode=normal' median_ms)"
-echo
-printf '%-10s %9s %9s %7s | %s\n' "Repaint" "min ms" "mean ms" "4 ms" \
-    "mean ms of the parts: unerased paint, fill alone, StretchDIBits alone"
+
+# Repaints and memory: three processes offscreen, three on Xvfb.
+for ((i = 0; i < 3; i++)); do
+    "$bench" repaint "$file" "$repaints" 2>/dev/null >"$work/repaint$i"
+    sample hwm_offscreen_kb "$(grep '^memory ' "$work/repaint$i" | value hwm_kb)"
+    sample show_offscreen "$(grep '^present ' "$work/repaint$i" | value qt_repaint_median_ms)"
+    sample copy_offscreen "$(grep '^present ' "$work/repaint$i" | value copy_median_ms)"
+    if command -v xvfb-run >/dev/null; then
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2560x1600x24" \
+            "$bench" repaint "$file" 10 2>/dev/null >"$work/xrepaint$i" || true
+        sample hwm_x_kb "$(grep '^memory ' "$work/xrepaint$i" | value hwm_kb)"
+        sample show_x "$(grep '^present ' "$work/xrepaint$i" | value qt_repaint_median_ms)"
+        sample copy_x "$(grep '^present ' "$work/xrepaint$i" | value copy_median_ms)"
+    fi
+done
 for m in normal zoom200 zoom400 shrink50 fit; do
-    awk -v l="$m" -v b="$(field "repaint mode=$m" min_ms)" -v a="$(field "repaint mode=$m" mean_ms)" \
-        -v u="$(field "repaint_unerased mode=$m" mean_ms)" -v f="$(field "part_fill mode=$m" mean_ms)" \
-        -v s="$(field "part_stretch mode=$m" mean_ms)" \
-        'BEGIN { printf "%-10s %9.2f %9.2f %7s | %8.2f %8.2f %8.2f\n", l, b, a,
-                 (a <= 4.0 ? "met" : "missed"), u, f, s }'
+    for ((i = 0; i < 3; i++)); do
+        sample "repaint_$m" "$(grep "^repaint mode=$m " "$work/repaint$i" | value median_ms)"
+    done
+done
+sample baseline_kb "$(grep '^memory ' "$work/repaint0" | value baseline_hwm_kb)"
+
+med() { awk -v k="$1" '$1 == k && $2 != "" { print $2 }' "$samples" | median; }
+keys=$(awk '{ print $1 }' "$samples" | sort -u)
+if [ -n "$out" ]; then
+    : >"$out"
+    for k in $keys; do echo "$k $(med "$k")" >>"$out"; done
+    echo "file_bytes $bytes" >>"$out"
+fi
+
+# The verdicts, medians against medians.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else printf "-" }'; }
+line() { printf '%-46s %10s %10s %7s  %s\n' "$@"; }
+# The limit reads into fresh memory of the kind the program's image blocks
+# are (mapped, huge pages asked for).
+limit=$(med read_limit_huge)
+echo
+echo "File: $file ($bytes bytes), medians of $runs"
+line "What" "ours ms" "limit ms" "ratio" "verdict"
+first=$(med first_open_fit)
+line "first open to paint (Fit), fresh process" "$first" "$limit" "$(ratio "$first" "$limit")" \
+    "$(awk -v r="$(ratio "$first" "$limit")" 'BEGIN { print (r != "-" && r <= 1.2) ? "met (<= 1.2x the C read pattern)" : "missed (goal <= 1.2x the C read pattern)" }')"
+line "first open to paint (Normal), fresh process" "$(med first_open_normal)" "$limit" \
+    "$(ratio "$(med first_open_normal)" "$limit")" ""
+line "re-open to paint (Fit), same process" "$(med reopen_fit)" "$limit" \
+    "$(ratio "$(med reopen_fit)" "$limit")" ""
+line "  limit into heap memory (4 KB pages)" "$(med read_limit_heap)" "" "" ""
+line "  peer: cat FILE > /dev/null (process)" "$(med cat)" "" "" ""
+if [ -n "$magick" ]; then
+    line "  peer: ImageMagick decode, policy lifted" "$(med magick)" "" "" \
+        "ours $(ratio "$first" "$(med magick)")x of it"
+    line "  peer: ImageMagick decode, Debian policy" "$(med magick_capped)" "" "" "one run"
+fi
+save=$(med save)
+write=$(med write_limit)
+line "Save" "$save" "$write" "$(ratio "$save" "$write")" \
+    "$(awk -v r="$(ratio "$save" "$write")" 'BEGIN { print (r != "-" && r <= 1.10) ? "met (<= 1.10x the C write pattern)" : "missed (goal <= 1.10x the C write pattern)" }')"
+line "  peer: cp FILE COPY (process)" "$(med cp)" "" "" ""
+echo
+echo "Full repaint of a 1920 x 1080 view client, median ms of $repaints, median of 3 processes"
+for m in normal zoom200 zoom400 shrink50 fit; do
+    printf '  %-10s %8s\n' "$m" "$(med "repaint_$m")"
+done
+for where in offscreen x; do
+    [ -z "$(med "show_$where")" ] && continue
+    printf '  showing it (%s): Qt paints the client %s ms, of which the copy into its buffer %s ms\n' \
+        "$([ $where = x ] && echo Xvfb || echo offscreen)" "$(med "show_$where")" "$(med "copy_$where")"
 done
 echo
-hwm=$(field memory hwm_kb)
-base=$(field memory baseline_hwm_kb)
-budget=$(( bytes / 1024 + 64 * 1024 ))
-awk -v h="$hwm" -v b="$base" -v g="$budget" -v bytes="$bytes" -v s="$(field process start_rss_kb)" 'BEGIN {
-    printf "Peak resident memory: %.1f MiB (at start %.1f MiB, window system and empty window %.1f MiB);\n", h / 1024, s / 1024, b / 1024
-    printf "  target: image %.1f MiB + 64 MiB = %.1f MiB: %s\n", bytes / 1048576, g / 1024, (h <= g ? "met" : "missed") }'
-if [ -n "$(field convert_memory max_rss_kb)" ]; then
-    awk -v c="$(field convert_memory max_rss_kb)" 'BEGIN {
-        printf "ImageMagick convert peak resident memory: %.1f MB\n", c / 1024 }'
+budget=$((bytes / 1024 + 64 * 1024))
+for where in offscreen x; do
+    hwm=$(med "hwm_${where}_kb")
+    [ -z "$hwm" ] && continue
+    awk -v h="$hwm" -v g="$budget" -v w="$where" 'BEGIN {
+        printf "Peak resident memory at every mode (%s): %.1f MiB against image + 64 MiB = %.1f MiB: %.3fx, %s\n",
+            (w == "x" ? "Xvfb" : "offscreen"), h / 1024, g / 1024, h / g, (h <= g ? "met" : "missed") }'
+done
+if [ -n "$(med magick_peak_kb)" ]; then
+    awk -v c="$(med magick_peak_kb)" 'BEGIN { printf "  peer: ImageMagick decode peak resident memory %.1f MiB\n", c / 1024 }'
 fi
-awk -v c="$cat_best" -v f="$(field 'open mode=fit' median_ms)" -v n="$(field 'open mode=normal' median_ms)" 'BEGIN {
-    printf "Open within 1.5x of cat: Fit %s (%.2fx), Normal %s (%.2fx)\n",
-        (f <= 1.5 * c ? "met" : "missed"), f / c, (n <= 1.5 * c ? "met" : "missed"), n / c }'

@@ -1,6 +1,6 @@
 # Shell helpers of the benchmark scripts, sourced by them. The caller sets
 # `runs` (how often time_runs runs a command) and `results` (the file that
-# field reads).
+# field reads) where it uses those two.
 
 now_ns() { date +%s%N; }
 
@@ -31,4 +31,23 @@ field() {
     awk -v p="$1" -v k="$2" 'index($0, p " ") == 1 {
         for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) { print kv[2]; exit } } }' \
         "$results"
+}
+
+# wall_ms COMMAND...: the command's wall-clock time in ms.
+wall_ms() {
+    local t0 t1
+    t0=$(now_ns)
+    "$@" >/dev/null 2>&1
+    t1=$(now_ns)
+    awk -v d="$((t1 - t0))" 'BEGIN { printf "%.3f\n", d / 1e6 }'
+}
+
+# value KEY: the value of KEY=... on standard input.
+value() {
+    awk -v k="$1" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == k) { print kv[2]; exit } } }'
+}
+
+# The median of the numbers on standard input, one a line.
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }

@@ -2,13 +2,12 @@
 // each target FOLDER/<target>.list, the comma-separated list of its seeds
 // that libFuzzer's -seed_inputs=@ reads. The BMP seeds are the project's
 // own malformed and well-formed files; the pictures another program may
-// offer are made with Qt, or by hand where Qt writes no such file.
+// offer are made through Qt's codecs, or by hand where Qt writes no such
+// file.
+#include "platform/automation.h"
+#include "platform/qt/testing/pictures.h"
 #include "tests/crc32.h"
 #include "tests/malformed/malformed_files.h"
-#include "tests/qt_pictures.h"
-
-#include <QGuiApplication>
-#include <QImage>
 
 #include <algorithm>
 #include <cstdint>
@@ -68,13 +67,22 @@ Bytes Join(const Bytes& a, const Bytes& b) {
     return out;
 }
 
-QImage Picture(int width, int height, QImage::Format format) {
-    QImage image(width, height, QImage::Format_ARGB32);
+using qtbackend::testing::Channels;
+using qtbackend::testing::EncodePicture;
+using qtbackend::testing::Picture;
+
+// A picture whose colours and alpha change from pixel to pixel.
+Picture Made(int width, int height) {
+    Picture picture{width, height, {}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgba(x * 19, y * 37, (x + y) * 11, 128 + x * 9));
+        for (int x = 0; x < width; ++x) {
+            const auto ux = static_cast<std::uint32_t>(x);
+            const auto uy = static_cast<std::uint32_t>(y);
+            picture.pixels.push_back(((128u + ux * 9u) << 24) | ((ux * 19u & 0xFFu) << 16) |
+                                     ((uy * 37u & 0xFFu) << 8) | ((ux + uy) * 11u & 0xFFu));
+        }
     }
-    return image.convertToFormat(format);
+    return picture;
 }
 
 // A PNG whose header chunk announces another size, its checksum mended so
@@ -153,8 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    automation::InitRuntime(argc, argv);
     const fs::path root = argv[1];
 
     std::vector<malformed::File> files = malformed::WellFormedFiles();
@@ -190,32 +197,32 @@ int main(int argc, char** argv) {
 
     // Pictures another program may offer: PNG (type 1), GIF (2), JPEG (3),
     // a BMP announced as image/x-ms-bmp (4) and Qt's own image type (5).
-    struct Made {
+    struct Kind {
         const char* name;
-        QImage image;
+        Picture picture;
+        Channels channels;
     };
-    const Made made[] = {
-        {"1x1", Picture(1, 1, QImage::Format_RGB32)},
-        {"13x7-alpha", Picture(13, 7, QImage::Format_ARGB32)},
-        {"13x7-indexed", Picture(13, 7, QImage::Format_Indexed8)},
-        {"13x7-gray16", Picture(13, 7, QImage::Format_Grayscale16)},
-        {"13x7-rgba64", Picture(13, 7, QImage::Format_RGBA64)},
-        {"13x7-mono", Picture(13, 7, QImage::Format_Mono)},
+    const Kind kinds[] = {
+        {"1x1", Made(1, 1), Channels::Rgb8},
+        {"13x7", Made(13, 7), Channels::Rgb8},
+        {"13x7-alpha", Made(13, 7), Channels::Argb8},
+        {"13x7-16-bit", Made(13, 7), Channels::Rgba16},
     };
-    for (const Made& m : made) {
-        const Bytes png = pictures::Encode(m.image, "PNG");
-        paste.Add(std::string("png-") + m.name, Join({1}, png));
-        paste.Add(std::string("jpeg-") + m.name, Join({3}, pictures::Encode(m.image, "JPEG")));
-        paste.Add(std::string("qt-image-") + m.name, Join({5}, png));
-        paste.Add(std::string("x-ms-bmp-") + m.name, Join({4}, pictures::Encode(m.image, "BMP")));
+    for (const Kind& k : kinds) {
+        const Bytes png = EncodePicture(k.picture, "PNG", k.channels);
+        paste.Add(std::string("png-") + k.name, Join({1}, png));
+        paste.Add(std::string("jpeg-") + k.name, Join({3}, EncodePicture(k.picture, "JPEG")));
+        paste.Add(std::string("qt-image-") + k.name, Join({5}, png));
+        paste.Add(std::string("x-ms-bmp-") + k.name,
+                  Join({4}, EncodePicture(k.picture, "BMP", k.channels)));
     }
-    const Bytes png = pictures::Encode(made[1].image, "PNG");
+    const Bytes png = EncodePicture(kinds[2].picture, "PNG", Channels::Argb8);
     paste.Add("png-claims-40000-wide", Join({1}, PngClaiming(png, 40000, 7)));
     paste.Add("png-claims-30000-square", Join({1}, PngClaiming(png, 30000, 30000)));
     paste.Add("png-claims-no-height", Join({1}, PngClaiming(png, 13, 0)));
     paste.Add("png-cut-after-header", Join({1}, Cut(png, 33)));
     paste.Add("png-cut-in-data", Join({1}, Cut(png, png.size() - 20)));
-    const Bytes jpeg = pictures::Encode(made[1].image, "JPEG");
+    const Bytes jpeg = EncodePicture(kinds[1].picture, "JPEG");
     paste.Add("jpeg-cut", Join({3}, Cut(jpeg, jpeg.size() / 2)));
     paste.Add("gif-13x7", Join({2}, Gif(13, 7, 13, 7)));
     paste.Add("gif-screen-65535-square", Join({2}, Gif(65535, 65535, 3, 2)));

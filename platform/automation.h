@@ -46,7 +46,6 @@ struct MessageBoxCall {
 // Returns the button to press (IDOK, IDYES, IDNO, IDCANCEL).
 void OnMessageBox(std::function<SHORT(const MessageBoxCall&)> handler);
 const std::vector<MessageBoxCall>& MessageBoxLog();
-void ClearMessageBoxLog();
 
 struct FileDialogCall {
     bool save;
@@ -75,8 +74,8 @@ struct ChooseColorCall {
 // Returns the chosen colour and may change the custom colours; nullopt cancels.
 void OnChooseColor(std::function<std::optional<COLORREF>(ChooseColorCall&)> handler);
 
-// Help windows opened so far: the file asked for, the file actually shown
-// (empty when missing) and the text shown.
+// Help windows opened since the last reset: the file asked for, the file
+// actually shown (empty when missing) and the text shown.
 struct HelpCall {
     std::string requested;
     std::string shownPath;

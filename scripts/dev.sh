@@ -16,7 +16,7 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0 clang libclang-rt-dev)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -46,10 +46,6 @@ case "${1:-}" in
 run)
     install_packages "${build_packages[@]}" "${run_packages[@]}"
     build build -DPIXMEND_TESTS=OFF
-    if [ ! -x build/app/pixmend ]; then
-        echo "Built everything; there is no program to start yet."
-        exit 0
-    fi
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         echo "No display found: starting Pixmend under Xvfb."
         exec xvfb-run -a build/app/pixmend
@@ -64,6 +60,12 @@ test)
     (cd build && ctest --output-on-failure -j "$jobs")
     # clang's UndefinedBehaviorSanitizer also checks conversions between class
     # pointers (alignment, dynamic type), which gcc's leaves out.
+    # A folder configured with another compiler would drop its options when
+    # CMake wipes its cache for the switch: start it afresh instead.
+    if [ -f build-asan/CMakeCache.txt ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+        rm -rf build-asan
+    fi
     build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -71,15 +73,15 @@ test)
     ;;
 bench)
     install_packages "${build_packages[@]}" "${bench_packages[@]}"
-    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
-    build-bench/bench/pixmend_bench "${@:2}"
-    # The whole program against cat and ImageMagick on one large BMP.
-    if [ -x build-bench/bench/pixmend_app_bench ]; then
-        bench/open_compare.sh -b build-bench/bench/pixmend_app_bench
-        bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
-        # The colour operations against GraphicsMagick on one core.
-        bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
-    fi
+    # The build type of the program users build (the default, RelWithDebInfo:
+    # -O2), so that the figures are those of the program they run.
+    build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The closing table: the graphics calls and the whole program against
+    # their limits and peers (arguments after `bench` go to bench/report.sh).
+    bench/report.sh -b build-bench/bench "${@:2}"
+    bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
+    # The colour operations against GraphicsMagick on one core.
+    bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2

@@ -1,35 +1,16 @@
 // Device bitmaps: CreateBitmap, CreateCompatibleBitmap.
 #include "platform/gdi/checked_size.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/kernel/large_buffers.h"
 #include "platform/kernel/memory_blocks.h"
-
-#include <sys/mman.h>
 
 #include <cstring>
 #include <new>
 
 namespace gdi {
 
-namespace {
-
-// Large pixel stores are asked for huge pages before they are first
-// written: filling a picture of hundreds of megabytes then costs a fraction
-// of the page faults.
-void AdviseHugePages(std::uint8_t* p, std::uint64_t bytes) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (bytes < 4 * kHuge)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(bytes)) & ~(kHuge - 1);
-    if (first < end)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
-}  // namespace
-
 bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buffer,
-                    std::uint8_t** storage) {
+                    std::uint8_t** storage, bool clear) {
     constexpr std::uint64_t kMaxBytes = std::uint64_t{1} << 30;
     if (width < 1 || height < 1)
         return false;
@@ -37,21 +18,24 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     std::uint64_t bytes = 0;
     if (!CheckedSize(stride, static_cast<std::uint64_t>(height), 0, kMaxBytes, &bytes))
         return false;
-    std::uint8_t* p = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
+    // Palette storage starts as index 0 without a pass of its own.
+    std::uint8_t* p =
+        kernel::AllocateBuffer(static_cast<std::size_t>(bytes), clear && !IsWide(format));
     if (!p)
         return false;
-    AdviseHugePages(p, bytes);
-    if (IsWide(format)) {
+    if (clear && IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
         for (std::uint64_t i = 0; i < bytes; i += 4)
             std::memcpy(p + i, &black, 4);
-    } else {
-        std::memset(p, 0, static_cast<std::size_t>(bytes));
     }
     *buffer = PixelBuffer(width, height, format, static_cast<std::size_t>(stride), p);
     *storage = p;
     return true;
+}
+
+void FreePixels(const PixelBuffer& buffer, std::uint8_t* storage) {
+    kernel::FreeBuffer(storage, buffer.stride * static_cast<std::size_t>(buffer.height));
 }
 
 }  // namespace gdi

@@ -93,6 +93,16 @@ DeviceContext* LookupDC(HDC dc);  // null for a stale or foreign handle
 void CoverPendingFill(DeviceContext& dc, const RECT& target);
 PixelBuffer* LookupBitmap(HBITMAP bitmap);  // null for a stale or foreign handle
 
+// The size of the largest cache (the last level), 8 MiB when the system
+// does not say.
+std::size_t LastLevelCacheBytes();
+// Drawing calls that write more than this many bytes of wide storage use
+// stores that bypass the cache: half the largest cache, so that smaller
+// destinations stay there for whatever reads them next. Tests set it to
+// reach both kinds; 0 restores the default.
+std::size_t StreamingThreshold();
+void SetStreamingThreshold(std::size_t bytes);
+
 // Calls fn(const RECT&) for each part of `r` (target coordinates) that lies
 // inside the context's target and clip rectangles; never with an empty one.
 template <typename Fn>

@@ -3,7 +3,7 @@
 #include "platform/gdi/checked_size.h"
 #include "platform/gdi/device.h"
 #include "platform/gdi/dib_header.h"
-#include "platform/gdi/dib_source.h"
+#include "platform/gdi/dib_writer.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
@@ -62,7 +62,7 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
                 if (e > n)
                     e = n;
                 const std::size_t at = static_cast<std::size_t>(x) * 4u;
-                if (!writer.SpanStream(row.data, x, e - x, dst + at)) {
+                if (!writer.SpanWide(row.data, x, e - x, dst + at, DibWriter::Stores::Streamed)) {
                     writer.Span(row.data, x, e - x, buffer + at);
                     DibWriter::StreamBytes(dst + at, buffer + at,
                                            static_cast<std::size_t>(e - x) * 4u, false);

@@ -133,9 +133,12 @@ void ResetContextState(DeviceContext* dc);
 
 // Storage for width x height pixels of a format, in a buffer; false when the
 // size is not positive, exceeds 1 GiB or the memory cannot be had. Wide
-// storage starts as opaque black, palette storage as index 0.
+// storage starts as opaque black, palette storage as index 0; without
+// `clear` it starts unset, for callers that write every pixel at once.
+// Given back with FreePixels.
 bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buffer,
-                    std::uint8_t** storage);
+                    std::uint8_t** storage, bool clear = true);
+void FreePixels(const PixelBuffer& buffer, std::uint8_t* storage);
 
 // Called by DeleteDC for a context drawing into a surface.
 void DetachSurfaceContext(Surface* surface, HDC dc);

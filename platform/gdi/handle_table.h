@@ -104,17 +104,6 @@ class HandleTable {
         return true;
     }
 
-    // Calls fn(T&) for every live object.
-    template <typename Fn>
-    void ForEachLive(Fn fn) {
-        for (Slot* chunk : chunks_) {
-            for (std::uint32_t i = 0; i < kChunkSize; ++i) {
-                if (chunk[i].handle != 0)
-                    fn(chunk[i].object);
-            }
-        }
-    }
-
   private:
     static constexpr std::uint32_t kChunkBits = 8;
     static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;

@@ -222,7 +222,7 @@ namespace {
             BitmapObject* b = bitmaps.Find(value);
             if (!b || b->selectedIn)
                 return FALSE;
-            delete[] b->storage;
+            FreePixels(b->buffer, b->storage);
             bitmaps.Release(value);
             return TRUE;
         }

@@ -1,7 +1,7 @@
 // StretchDIBits: a rectangle of a packed DIB scaled, and mirrored by negative
 // destination extents, onto a context's target.
 #include "platform/gdi/device.h"
-#include "platform/gdi/dib_source.h"
+#include "platform/gdi/dib_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +120,8 @@ class Stretch {
 
     bool Prepare(SHORT mode) {
         const std::size_t n = static_cast<std::size_t>(area_.right - area_.left);
+        const std::uint64_t bytes =
+            std::uint64_t{n} * pixelBytes_ * static_cast<std::uint64_t>(area_.bottom - area_.top);
         try {
             cols_.resize(n);
             for (std::size_t t = 0; t < n; ++t) {
@@ -129,8 +131,6 @@ class Stretch {
             combine_ = (x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
                        (mode == BLACKONWHITE || mode == WHITEONBLACK);
             andMode_ = mode == BLACKONWHITE;
-            if (pixelBytes_ == 4 && n >= static_cast<std::size_t>(kStreamPixels))
-                row_.resize(n);
             if (combine_) {
                 acc_.resize(n);
                 has_.resize(n);
@@ -139,30 +139,48 @@ class Stretch {
                 std::int64_t c0 = 0, c1 = 0;
                 CombinedColumns(area_.left, area_.right, &c0, &c1);
                 rgb_.resize(static_cast<std::size_t>(c1 > c0 ? c1 - c0 : 0));
+                return true;
+            }
+            unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
+            if (pixelBytes_ != 4)
+                return true;
+            streamed_ = bytes > StreamingThreshold();
+            if (streamed_)
+                row_.resize(n);
+            if (unit_)
+                return true;
+            PrepareWords(n);
+            halve_ = !x_.mirrored && x_.sourceExtent == 2 * x_.extent;
+            if (words_.empty() && writer_.GathersWide()) {
+                offsets_.resize(n);
+                const std::uint32_t step = writer_.ColumnBytes();
+                for (std::size_t t = 0; t < n; ++t)
+                    offsets_[t] = cols_[t] < 0 ? 0u : static_cast<std::uint32_t>(cols_[t]) * step;
             }
         } catch (const std::bad_alloc&) {
             return false;
         }
-        // Plain copy or whole-number zoom along x, the same for every row.
-        unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
-        if (!unit_ && !combine_ && pixelBytes_ == 4 && !PrepareWords(n))
-            return false;
         return true;
     }
 
     void Draw(const RECT& part) {
         if (combine_) {
             DrawCombined(part);
-        } else {
-            DrawSampled(part);
+            return;
         }
+        DrawSampled(part);
+        if (streamed_)
+            DibWriter::StreamFence();
     }
 
   private:
+    using Stores = DibWriter::Stores;
+
     // Wide targets convert each needed source column once into words_ and
     // then copy words: for whole-number zoom, and for direct layouts whose
     // column span is no wider than the destination (mirrored, enlarging).
-    bool PrepareWords(std::size_t n) {
+    // May throw std::bad_alloc.
+    void PrepareWords(std::size_t n) {
         std::int32_t lo = -1, hi = -1;
         for (std::int32_t c : cols_) {
             if (c < 0)
@@ -173,7 +191,7 @@ class Stretch {
                 hi = c;
         }
         if (lo < 0)
-            return true;
+            return;
         const std::size_t span = static_cast<std::size_t>(hi - lo) + 1u;
         if (!x_.mirrored && x_.extent % x_.sourceExtent == 0 &&
             x_.extent / x_.sourceExtent <= 0xFFFF) {
@@ -181,26 +199,35 @@ class Stretch {
         } else if (source_.Indexed() || span > n + 16u) {
             // Gathered straight from the source row: converting each source
             // pixel once costs more than it saves when pixels are dropped.
-            return true;
+            return;
         }
-        try {
-            words_.resize(span);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
+        words_.resize(span);
     }
 
-    // The target pixels of columns [a, b) of one source row into out.
-    void BuildRow(const DibSource::Row& row, std::int32_t a, std::int32_t b,
-                  std::uint8_t* out) const {
-        const std::int32_t* cols = &cols_[static_cast<std::size_t>(a - area_.left)];
+    // The target pixels of columns [a, b) of one source row into out, with
+    // the given stores where the path has them (whole-number zoom and
+    // enlarging write through the cache).
+    void BuildRow(const DibSource::Row& row, std::int32_t a, std::int32_t b, std::uint8_t* out,
+                  Stores stores, const std::uint8_t* next = nullptr) const {
+        const std::size_t from = static_cast<std::size_t>(a - area_.left);
+        const std::int32_t* cols = &cols_[from];
         const std::int32_t count = b - a;
         if (unit_) {
-            writer_.Span(row.data, cols[0], count, out);
+            if (stores == Stores::Cached ||
+                !writer_.SpanWide(row.data, cols[0], count, out, stores)) {
+                writer_.Span(row.data, cols[0], count, out);
+            }
             return;
         }
         if (words_.empty()) {
+            if (halve_ &&
+                writer_.HalveWide(row.data, row.available, cols[0], count, out, stores, next)) {
+                return;
+            }
+            if (!offsets_.empty() && writer_.GatherWide(row.data, row.available, &offsets_[from],
+                                                        count, out, stores, next)) {
+                return;
+            }
             writer_.Gather(row.data, row.available, cols, count, out);
             return;
         }
@@ -230,8 +257,8 @@ class Stretch {
             PutWord(out, t, words[static_cast<std::size_t>(cols[t] - lo)]);
     }
 
-    // The end of the streamed chunk that starts at column c: where the target
-    // row reaches a 64-byte line after kChunkPixels, or b.
+    // The end of the chunk that starts at column c: where the target row
+    // reaches a 64-byte line after kChunkPixels, or b.
     std::int32_t ChunkEnd(std::int32_t c, std::int32_t b, std::int32_t ty) {
         std::int32_t e = c + kChunkPixels;
         const auto end =
@@ -241,45 +268,34 @@ class Stretch {
         return e > b ? b : e;
     }
 
-    void StreamRow(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
-                   std::int32_t b, std::int32_t ty) {
+    // Target row ty, columns [a, b), a chunk at a time while the next row's
+    // source bytes are asked for: straight into the target, or (viaRow)
+    // built in the cached row and streamed out, so that rows drawn again
+    // are copied from there.
+    void DrawRow(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
+                 std::int32_t b, std::int32_t ty, bool viaRow) {
         auto* cached = reinterpret_cast<std::uint8_t*>(row_.data());
-        std::int32_t c = a;
-        while (c < b) {
-            const std::int32_t e = ChunkEnd(c, b, ty);
-            const std::size_t at = static_cast<std::size_t>(c - a) * 4u;
-            Prefetch(next, c, e);
-            BuildRow(row, c, e, cached + at);
-            DibWriter::StreamBytes(TargetAt(c, ty), cached + at,
-                                   static_cast<std::size_t>(e - c) * 4u, false);
-            c = e;
+        const Stores stores = streamed_ ? Stores::Streamed : Stores::Cached;
+        if (!viaRow && (halve_ || !offsets_.empty())) {
+            // The gathers ask for the next row's bytes themselves, column by
+            // column, in step with their own reads.
+            BuildRow(row, a, b, TargetAt(a, ty), stores, next.data);
+            return;
         }
-        DibWriter::StreamFence();
-    }
-
-    // StreamRow without the cached row, for columns read one to one or
-    // gathered straight from the source; false, drawing nothing, where the
-    // writer has no such path.
-    bool StreamDirect(const DibSource::Row& row, const DibSource::Row& next, std::int32_t a,
-                      std::int32_t b, std::int32_t ty) {
         std::int32_t c = a;
         while (c < b) {
             const std::int32_t e = ChunkEnd(c, b, ty);
             Prefetch(next, c, e);
-            const std::int32_t* cols = &cols_[static_cast<std::size_t>(c - area_.left)];
-            const bool done =
-                unit_ ? writer_.SpanStream(row.data, cols[0], e - c, TargetAt(c, ty))
-                      : writer_.GatherStream(row.data, row.available, cols, e - c, TargetAt(c, ty));
-            if (!done) {
-                if (c == a)
-                    return false;
-                BuildRow(row, c, b, TargetAt(c, ty));
-                break;
+            if (viaRow) {
+                const std::size_t at = static_cast<std::size_t>(c - a) * 4u;
+                BuildRow(row, c, e, cached + at, Stores::Cached);
+                DibWriter::StreamBytes(TargetAt(c, ty), cached + at,
+                                       static_cast<std::size_t>(e - c) * 4u, false);
+            } else {
+                BuildRow(row, c, e, TargetAt(c, ty), stores);
             }
             c = e;
         }
-        DibWriter::StreamFence();
-        return true;
     }
 
     std::uint8_t* TargetAt(std::int32_t tx, std::int32_t ty) const {
@@ -345,15 +361,15 @@ class Stretch {
         std::int64_t previous = -1;
         std::int32_t prevY = 0, prevA = 0, prevB = 0;
         std::int32_t fullA = 0, fullB = 0;
-        bool streamed = false;
+        bool viaRow = false;
         Valid(part.left, part.right, source_.Width(), &fullA, &fullB);
         for (std::int32_t ty = part.top; ty < part.bottom; ++ty) {
             std::int64_t fromBottom = SourceRowOf(ty);
             if (fromBottom == previous) {
                 // Zooming: the row is the one just drawn.
-                if (prevB > prevA && streamed) {
+                if (prevB > prevA && viaRow) {
                     DibWriter::StreamWords(TargetAt(prevA, ty), row_.data(),
-                                           static_cast<std::size_t>(prevB - prevA));
+                                           static_cast<std::size_t>(prevB - prevA), false);
                 } else if (prevB > prevA) {
                     std::memcpy(TargetAt(prevA, ty), TargetAt(prevA, prevY),
                                 static_cast<std::size_t>(prevB - prevA) * pixelBytes_);
@@ -377,21 +393,11 @@ class Stretch {
                 Prefetch(next, fullA, fullB);
                 continue;
             }
-            // Long wide rows are built in a cached row and streamed out a
-            // few lines at a time, so that converting overlaps the writes.
-            const bool stream = pixelBytes_ == 4 && b - a >= kStreamPixels && !row_.empty();
-            if (stream) {
-                // A row drawn once at 1:1 goes straight to the target.
-                const bool once = (unit_ || words_.empty()) &&
-                                  (ty + 1 >= part.bottom || SourceRowOf(ty + 1) != fromBottom);
-                streamed = !(once && StreamDirect(row, next, a, b, ty));
-                if (streamed)
-                    StreamRow(row, next, a, b, ty);
-            } else {
-                Prefetch(next, fullA, fullB);
-                BuildRow(row, a, b, TargetAt(a, ty));
-                streamed = false;
-            }
+            // Streamed rows that are drawn again, or whose path writes
+            // through the cache, go by the cached row.
+            const bool repeats = ty + 1 < part.bottom && SourceRowOf(ty + 1) == fromBottom;
+            viaRow = streamed_ && (repeats || !words_.empty());
+            DrawRow(row, next, a, b, ty, viaRow);
             prevA = a;
             prevB = b;
         }
@@ -480,14 +486,16 @@ class Stretch {
     bool unit_ = false;
     bool combine_ = false;
     bool andMode_ = false;
-    std::uint32_t zoom_ = 0;          // whole-number zoom along x, else 0
-    std::vector<std::int32_t> cols_;  // source column per target column of the area, or -1
+    bool streamed_ = false;               // wide stores bypass the cache
+    bool halve_ = false;                  // exactly 2:1 along x, not mirrored
+    std::uint32_t zoom_ = 0;              // whole-number zoom along x, else 0
+    std::vector<std::int32_t> cols_;      // source column per target column of the area, or -1
+    std::vector<std::uint32_t> offsets_;  // byte offset of each column in a row, for GatherWide
     std::vector<std::uint32_t> acc_;
     std::vector<std::uint8_t> has_;
     std::vector<std::uint32_t> rgb_;
-    std::vector<std::uint32_t> row_;            // one converted row of wide storage
+    std::vector<std::uint32_t> row_;            // one converted row, when streamed
     mutable std::vector<std::uint32_t> words_;  // converted source columns of one row
-    static constexpr std::int32_t kStreamPixels = 256;
     static constexpr std::int32_t kChunkPixels = 128;
 };
 

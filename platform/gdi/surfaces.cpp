@@ -23,22 +23,27 @@ namespace {
 // Surface coordinates stay within the 16-bit range of rectangles.
 constexpr int kMaxSide = 32767;
 
-void FillWhite(const PixelBuffer& buf) {
-    std::uint32_t white = EncodeColor(buf.format, 0xFFFFFFu);
-    RECT all{0, 0, static_cast<SHORT>(buf.width), static_cast<SHORT>(buf.height)};
-    DeviceContext whole;
-    whole.target = const_cast<PixelBuffer*>(&buf);
-    FillStored(whole, all, white);
+std::uint32_t White(PixelFormat format) {
+    return EncodeColor(format, 0xFFFFFFu);
 }
 
+// Pixels [x0, x1) of row y set to a stored value.
+void FillRow(const PixelBuffer& buf, int y, int x0, int x1, std::uint32_t value) {
+    std::uint8_t* row = buf.Row(y);
+    if (!IsWide(buf.format)) {
+        std::memset(row + x0, static_cast<int>(value & 0xFFu), static_cast<std::size_t>(x1 - x0));
+        return;
+    }
+    for (int x = x0; x < x1; ++x)
+        std::memcpy(row + static_cast<std::size_t>(x) * 4u, &value, 4);
+}
+
+// Fresh pixels whose every value the caller sets: each one is written once.
 bool NewPixels(int width, int height, PixelFormat format, PixelBuffer* buf,
                std::uint8_t** storage) {
     if (width > kMaxSide || height > kMaxSide)
         return false;
-    if (!AllocatePixels(width, height, format, buf, storage))
-        return false;
-    FillWhite(*buf);
-    return true;
+    return AllocatePixels(width, height, format, buf, storage, false);
 }
 
 bool ClipToSurface(const Surface& s, const RECT& r, RECT* out) {
@@ -56,6 +61,9 @@ Surface* CreateSurface(int width, int height) {
         delete s;
         return nullptr;
     }
+    const std::uint32_t white = White(s->buffer.format);
+    for (int y = 0; y < height; ++y)
+        FillRow(s->buffer, y, 0, width, white);
     return s;
 }
 
@@ -66,13 +74,22 @@ bool ResizeSurface(Surface* surface, int width, int height) {
     std::uint8_t* storage = nullptr;
     if (!NewPixels(width, height, surface->buffer.format, &fresh, &storage))
         return false;
+    // One pass over the new pixels: what both sizes share is copied, the
+    // rest is white.
     const PixelBuffer& old = surface->buffer;
-    int rows = std::min(old.height, fresh.height);
-    std::size_t bytes = static_cast<std::size_t>(std::min(old.width, fresh.width)) *
-                        static_cast<std::size_t>(StorageBytes(old.format));
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(fresh.Row(y), old.Row(y), bytes);
-    delete[] surface->storage;
+    const int rows = std::min(old.height, fresh.height);
+    const int kept = std::min(old.width, fresh.width);
+    const std::uint32_t white = White(fresh.format);
+    for (int y = 0; y < fresh.height; ++y) {
+        const int from = y < rows ? kept : 0;
+        if (from > 0) {
+            std::memcpy(fresh.Row(y), old.Row(y),
+                        static_cast<std::size_t>(from) *
+                            static_cast<std::size_t>(StorageBytes(old.format)));
+        }
+        FillRow(fresh, y, from, fresh.width, white);
+    }
+    FreePixels(old, surface->storage);
     surface->storage = storage;
     // In place, so that contexts keep pointing at the surface's buffer.
     surface->buffer = fresh;
@@ -88,7 +105,7 @@ void DestroySurface(Surface* surface) {
             c->surface = nullptr;
         }
     }
-    delete[] surface->storage;
+    FreePixels(surface->buffer, surface->storage);
     delete surface;
 }
 

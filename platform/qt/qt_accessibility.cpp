@@ -1,8 +1,10 @@
 #include "platform/qt/qt_accessibility.h"
 
+#include "platform/gdi/surface.h"
+#include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRgb>
 #include <QVariant>
 
 #include <cstdint>
@@ -21,17 +24,6 @@ namespace {
 constexpr const char* kMenuItemProperty = "pixmend_menu_item";
 constexpr const char* kPopupProperty = "pixmend_popup";
 
-// A menu or control text as read aloud: without its '&' marks ("&&" is one).
-QString Spoken(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 const user::Window* WindowOf(const QObject* widget) {
     return user::Lookup(WindowOfWidget(widget, false));
 }
@@ -40,10 +32,29 @@ bool OwnerDrawn(const user::Window* w) {
     return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
 }
 
+// The colour an owner-drawn control shows where it was last clicked (in the
+// palette editor, that of the cell just selected); empty before the first
+// click, or when the control has shrunk since.
+QString LastClickedColour(const user::Window& w) {
+    if (!w.clicked || !w.surface || w.lastClick.x >= w.clientWidth ||
+        w.lastClick.y >= w.clientHeight) {
+        return QString();
+    }
+    const RECT pixel{w.lastClick.x, w.lastClick.y, static_cast<SHORT>(w.lastClick.x + 1),
+                     static_cast<SHORT>(w.lastClick.y + 1)};
+    std::uint32_t argb = 0;
+    gdi::SurfaceToArgb(w.surface, pixel, &argb, 1);
+    return QStringLiteral("Last clicked colour: red %1, green %2, blue %3")
+        .arg(qRed(argb))
+        .arg(qGreen(argb))
+        .arg(qBlue(argb));
+}
+
 // A frame (the outer widget of a window) and a client area, told by the
 // window behind them: a top-level frame is a window or a dialog named by its
 // title; the drawing area of a child window is a canvas named by its window
-// text; an owner-drawn button is a button; the rest only hold others.
+// text; an owner-drawn button is a button named by its text and described by
+// the colour it shows where it was last clicked; the rest only hold others.
 class WindowAccessible : public QAccessibleWidget {
   public:
     explicit WindowAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
@@ -65,16 +76,18 @@ class WindowAccessible : public QAccessibleWidget {
     }
 
     QString text(QAccessible::Text t) const override {
+        const user::Window* w = WindowOf(widget());
+        if (t == QAccessible::Description && OwnerDrawn(w))
+            return LastClickedColour(*w);
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        const user::Window* w = WindowOf(widget());
         switch (role()) {
             case QAccessible::Window:
             case QAccessible::Dialog:
             case QAccessible::Canvas:
                 return w ? QString::fromUtf8(w->text.c_str()) : QString();
             case QAccessible::Button:
-                return w ? Spoken(QString::fromUtf8(w->text.c_str())) : QString();
+                return w ? SpokenText(FromUtf8(w->text)) : QString();
             default:
                 return QString();
         }
@@ -147,7 +160,7 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
         const qsizetype tab = all.indexOf(QLatin1Char('\t'));
         switch (t) {
             case QAccessible::Name:
-                return Spoken(tab < 0 ? all : all.left(tab));
+                return SpokenText(tab < 0 ? all : all.left(tab));
             case QAccessible::Accelerator:
                 return tab < 0 ? QString() : all.mid(tab + 1);
             default:
@@ -259,6 +272,10 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
 }
 
 }  // namespace
+
+QString SpokenText(const QString& text) {
+    return WithoutMnemonics(text).simplified();
+}
 
 void InstallAccessibility() {
     static bool installed = false;

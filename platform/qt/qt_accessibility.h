@@ -6,12 +6,17 @@
 
 class QAction;
 class QMenu;
+class QString;
 
 namespace qtbackend {
 
 // Installs the accessible interfaces of frames, client areas and menu items;
 // once, after the application object exists.
 void InstallAccessibility();
+
+// A window text as a screen reader is told it: without its '&' marks, each
+// line break or run of blanks one space, no blanks at either end.
+QString SpokenText(const QString& text);
 
 // Marks an action of a menu built from a menu resource: it is told by its
 // text before the tab, with the key text after the tab as its accelerator.

@@ -87,12 +87,6 @@ void QtColorDialog::ReadCustom(COLORREF (&out)[16]) const {
     }
 }
 
-void QtColorDialog::SetCustom(SHORT index, COLORREF colour) {
-    if (index >= 0 && index < QColorDialog::customCount()) {
-        QColorDialog::setCustomColor(index, ToQColor(colour));
-    }
-}
-
 void QtColorDialog::Accept() {
     if (impl_->Open())
         impl_->dialog->accept();

@@ -30,7 +30,6 @@ class QtColorDialog {
     void SetCurrent(COLORREF colour);
     // The chooser's custom colours now.
     void ReadCustom(COLORREF (&out)[16]) const;
-    static void SetCustom(SHORT index, COLORREF colour);
     void Accept();
     void Cancel();
 

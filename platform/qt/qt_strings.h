@@ -10,6 +10,8 @@
 namespace qtbackend {
 
 QString FromUtf8(std::string_view text);
+// A menu or control text without its '&' marks ("&&" is one '&').
+QString WithoutMnemonics(const QString& text);
 std::string ToUtf8(const QString& text);
 QString FromLocalPath(std::string_view path);
 std::string ToLocalPath(const QString& path);

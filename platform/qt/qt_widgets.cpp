@@ -1,10 +1,13 @@
 #include "platform/qt/qt_widgets.h"
 
 #include "platform/gdi/surface.h"
+#include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/user/backend.h"
+#include "platform/user/dialog_manager.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
+#include "platform/user/window_layout.h"
+#include "platform/user/window_table.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -148,19 +151,6 @@ Native* NativeOf(const user::Window& w) {
     return static_cast<Native*>(w.native);
 }
 
-// Group-box titles: the '&' marks are dropped ("&&" stays one '&').
-QString LabelText(const std::string& text) {
-    QString out;
-    const QString in = QString::fromUtf8(text.c_str());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '&' && i + 1 < in.size()) {
-            ++i;
-        }
-        out += in[i];
-    }
-    return out;
-}
-
 // Static text as rich text: the mnemonic letter underlined, "\n" a new line.
 QString StaticText(const std::string& text) {
     QString out;
@@ -278,8 +268,9 @@ QImage IconImage(const resources::Icon& icon) {
 }
 
 // A label's text. Before an edit field it is its buddy: plain text whose
-// '&' Qt shows as the mnemonic, so that the field is named and labelled by it
-// and given its key. Elsewhere rich text with the letter underlined.
+// '&' Qt shows as the mnemonic, so that the field is labelled by it and given
+// its key. Elsewhere rich text with the letter underlined. Either way the
+// label, and the field it labels, are named by the text as it is spoken.
 void SetLabelText(QLabel* label, const std::string& text) {
     if (label->buddy()) {
         label->setTextFormat(Qt::PlainText);
@@ -288,6 +279,10 @@ void SetLabelText(QLabel* label, const std::string& text) {
         label->setTextFormat(Qt::RichText);
         label->setText(StaticText(text));
     }
+    const QString spoken = SpokenText(FromUtf8(text));
+    label->setAccessibleName(spoken);
+    if (QWidget* field = label->buddy())
+        field->setAccessibleName(spoken);
 }
 
 void LabelEdit(const user::Window& edit, QLineEdit* field) {
@@ -352,7 +347,7 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
                     break;
                 }
                 case user::ButtonKind::Group: {
-                    auto* g = new QGroupBox(LabelText(w.text), parent);
+                    auto* g = new QGroupBox(WithoutMnemonics(FromUtf8(w.text)), parent);
                     n->group = g;
                     n->control = g;
                     break;
@@ -553,7 +548,7 @@ void ApplyText(user::Window& w) {
     } else if (n->label) {
         SetLabelText(n->label, w.text);
     } else if (n->group) {
-        n->group->setTitle(LabelText(w.text));
+        n->group->setTitle(WithoutMnemonics(FromUtf8(w.text)));
     }
 }
 
@@ -627,6 +622,12 @@ void UpdateClient(user::Window& w, const RECT& r) {
     if (!n || !n->client)
         return;
     n->client->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (n->control == n->client) {
+        // An owner-drawn control: what it shows, and so its description, may
+        // have changed.
+        QAccessibleEvent event(n->client, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FocusNative(user::Window& w) {

@@ -1,7 +1,7 @@
 #include "platform/qt/widget_of.h"
 
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 namespace qtbackend {
 

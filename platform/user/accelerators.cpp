@@ -1,8 +1,10 @@
 // Accelerator translation: the command goes to the window as a menu choice
 // would, after the popup holding it has had WM_INITMENUPOPUP, and not at all
 // when the item is grayed.
+#include "platform/user/menu.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 namespace {
 

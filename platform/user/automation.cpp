@@ -3,14 +3,20 @@
 #include "platform/automation.h"
 
 #include "platform/gdi/surface.h"
-#include "platform/user/automation_parts.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog_automation.h"
+#include "platform/user/focus.h"
 #include "platform/user/menu.h"
-#include "platform/user/window.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/painting.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_lifetime.h"
+#include "platform/user/window_system.h"
+#include "platform/user/window_table.h"
 
 #include <cstdlib>
 
@@ -193,13 +199,7 @@ bool ReadClientPixels(HWND window, const RECT& rect, std::vector<std::uint32_t>&
 }
 
 std::vector<HWND> TopLevelWindows() {
-    std::vector<HWND> out;
-    for (HWND h : user::AllWindows()) {
-        const user::Window* w = user::Lookup(h);
-        if (w && !(w->style & WS_CHILD) && !w->destroying)
-            out.push_back(h);
-    }
-    return out;
+    return user::TopLevelWindows();
 }
 
 std::string WindowText(HWND window) {

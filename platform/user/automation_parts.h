@@ -14,7 +14,8 @@ namespace user {
 
 void ResetModalAutomation();
 
-// Handlers set by tests (empty when none) and the calls logged so far.
+// Handlers set by tests (empty when none) and the calls logged since the
+// last reset.
 struct ModalAutomation {
     std::function<SHORT(const automation::MessageBoxCall&)> messageBox;
     std::vector<automation::MessageBoxCall> messageBoxLog;

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace user {
+struct Menu;
+}
+
 namespace qtbackend {
 
 // Creates the application object once; false when Qt cannot start.

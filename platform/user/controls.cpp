@@ -1,13 +1,52 @@
 // The built-in control classes BUTTON, EDIT and STATIC: their window
 // procedure over the Qt control widgets.
+#include "platform/user/controls.h"
+
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
 #include "platform/user/low_memory.h"
-#include "platform/user/window.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/painting.h"
+#include "platform/user/window_table.h"
 
 namespace user {
 
 namespace {
+
+// Posted to a control pressed through OnNativeClick; its procedure clicks it.
+constexpr UINT kClickMessage = 0x03F0;
+
+// An owner-drawn button's WM_DRAWITEM to its parent; `dc` null draws through
+// a context of its own.
+void DrawOwnerItem(HWND control, UINT action, HDC dc) {
+    Window* w = Lookup(control);
+    if (!w || !EnsureSurface(*w) || !Lookup(w->parent))
+        return;
+    const bool own = dc == nullptr;
+    if (own)
+        dc = gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
+    if (!dc)
+        return;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = w->id;
+    dis.itemAction = action;
+    dis.itemState =
+        static_cast<UINT>((w->pressed ? ODS_SELECTED : 0) | (w->enabled ? 0 : ODS_DISABLED));
+    dis.hwndItem = control;
+    dis.hDC = dc;
+    dis.rcItem = ClientRect(*w);
+    {
+        LowCopy<DRAWITEMSTRUCT> low(dis);
+        if (low.get())
+            SendMessage(w->parent, WM_DRAWITEM, w->id, low.lParam());
+    }
+    if (own) {
+        gdi::ReleaseSurfaceDC(dc);
+        if (!w->dead)
+            qtbackend::UpdateClient(*w, ClientRect(*w));
+    }
+}
 
 bool InGroupAutoRadio(const Window& a, const Window& b) {
     return a.kind == Kind::Button && a.buttonKind == ButtonKind::AutoRadio &&
@@ -45,10 +84,14 @@ void UncheckGroup(const Window& control) {
     }
 }
 
-bool Inside(const Window& w, LPARAM lParam) {
-    const auto x = static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam)));
-    const auto y = static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam)));
-    return x >= 0 && y >= 0 && x < w.clientWidth && y < w.clientHeight;
+// The client position a mouse message carries.
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam)))};
+}
+
+bool Inside(const Window& w, POINT p) {
+    return p.x >= 0 && p.y >= 0 && p.x < w.clientWidth && p.y < w.clientHeight;
 }
 
 LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -76,8 +119,13 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             qtbackend::ApplyPressed(w);
             if (owner)
                 DrawOwnerItem(h, ODA_SELECT, nullptr);
-            if (!w.dead && Inside(w, lParam))
+            if (!w.dead && Inside(w, PointOf(lParam))) {
+                if (owner) {
+                    w.clicked = true;
+                    w.lastClick = PointOf(lParam);
+                }
                 ClickControl(h);
+            }
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_SPACE && w.buttonKind != ButtonKind::Group) {
@@ -166,8 +214,8 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
             SetFocus(h);
             if (!w.dead) {
-                qtbackend::EditClick(w, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
-                                     static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
+                const POINT p = PointOf(lParam);
+                qtbackend::EditClick(w, p.x, p.y);
             }
             return 0;
         default:
@@ -203,36 +251,6 @@ void ClickControl(HWND control) {
             break;
     }
     NotifyParent(*w, BN_CLICKED);
-}
-
-void DrawOwnerItem(HWND control, UINT action, HDC dc) {
-    Window* w = Lookup(control);
-    if (!w || !EnsureSurface(*w) || !Lookup(w->parent))
-        return;
-    const bool own = dc == nullptr;
-    if (own)
-        dc = gdi::CreateSurfaceDC(w->surface, POINT{0, 0}, nullptr, 0);
-    if (!dc)
-        return;
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = w->id;
-    dis.itemAction = action;
-    dis.itemState =
-        static_cast<UINT>((w->pressed ? ODS_SELECTED : 0) | (w->enabled ? 0 : ODS_DISABLED));
-    dis.hwndItem = control;
-    dis.hDC = dc;
-    dis.rcItem = ClientRect(*w);
-    {
-        LowCopy<DRAWITEMSTRUCT> low(dis);
-        if (low.get())
-            SendMessage(w->parent, WM_DRAWITEM, w->id, low.lParam());
-    }
-    if (own) {
-        gdi::ReleaseSurfaceDC(dc);
-        if (!w->dead)
-            qtbackend::UpdateClient(*w, ClientRect(*w));
-    }
 }
 
 void OnNativeClick(HWND control) {

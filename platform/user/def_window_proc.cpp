@@ -2,7 +2,10 @@
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
 #include "platform/user/menu.h"
-#include "platform/user/window.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/mnemonic.h"
+#include "platform/user/painting.h"
+#include "platform/user/window_table.h"
 
 #include <cctype>
 
@@ -27,8 +30,6 @@ bool OpenMenuByLetter(HWND window, char letter) {
     return false;
 }
 
-}  // namespace
-
 void EraseBackground(Window& w, HDC dc) {
     if (!dc || !w.background)
         return;
@@ -45,6 +46,8 @@ void EraseBackground(Window& w, HDC dc) {
         gdi::DeferFillRect(dc, &r, w.background);
     }
 }
+
+}  // namespace
 
 }  // namespace user
 

@@ -1,5 +1,5 @@
 // Dialog items: lookup by identifier, numbers and text, check states.
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <cstdint>
 #include <string>

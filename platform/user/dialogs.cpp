@@ -1,11 +1,19 @@
 // The dialog manager: dialogs built from templates, modal and modeless, the
 // default dialog procedure, and the keyboard interface of IsDialogMessage.
+#include "platform/user/dialog_manager.h"
+
 #include "platform/resources.h"
 #include "platform/user/backend.h"
+#include "platform/user/controls.h"
+#include "platform/user/create_window.h"
+#include "platform/user/dialog_automation.h"
+#include "platform/user/focus.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/mnemonic.h"
 #include "platform/user/modal_loop.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
 #include "platform/user/window_lifetime.h"
+#include "platform/user/window_table.h"
 
 #include <cctype>
 #include <functional>
@@ -284,6 +292,11 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:
             SendCommand(window, static_cast<WORD>(IDCANCEL));
+            return 0;
+        case WM_SETFOCUS:
+            // A dialog passes the focus on to its first tab stop.
+            if (const HWND first = NextTabStop(window, nullptr, false))
+                FocusControl(first);
             return 0;
         case DM_GETDEFID:
             for (HWND h : w->children) {

@@ -1,7 +1,7 @@
 #include "platform/user/end_session.h"
 
-#include "platform/automation.h"
 #include "platform/qt/qt_session.h"
+#include "platform/user/window_table.h"
 
 #include <new>
 #include <vector>
@@ -11,7 +11,7 @@ namespace user {
 bool EndSession() {
     std::vector<HWND> windows;
     try {
-        windows = automation::TopLevelWindows();
+        windows = TopLevelWindows();
     } catch (const std::bad_alloc&) {
         return false;
     }

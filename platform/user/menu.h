@@ -1,4 +1,5 @@
-// Menu objects behind menu handles.
+// Menu objects behind menu handles, and what the rest of the window system
+// does with them.
 #pragma once
 
 #include "platform/win16.h"
@@ -17,11 +18,23 @@ struct MenuItem {
 
 struct Menu {
     HMENU handle = nullptr;
-    bool isBar = false;
     HWND owner = nullptr;  // the window whose menu bar holds it
     int barIndex = -1;     // position in the menu bar, for popups
     std::vector<MenuItem> items;
     void* native = nullptr;  // the backend's QMenu or QMenuBar
 };
+
+Menu* LookupMenu(HMENU menu);
+// Destroys a menu and its popups.
+void DestroyMenuTree(HMENU menu);
+// Makes `menu` the menu bar of `owner`.
+void AttachMenu(HWND owner, HMENU menu);
+// Sends WM_INITMENUPOPUP for popup `index` of the menu bar of `frame`.
+void InitPopup(HWND frame, int index);
+// The bar index and popup holding `command`, and the item's flags; false
+// when absent.
+bool FindCommand(HMENU bar, UINT command, int* index, HMENU* popup, UINT* state);
+// Destroys every menu.
+void ResetMenus();
 
 }  // namespace user

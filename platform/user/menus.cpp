@@ -1,10 +1,11 @@
 // Menus: built from resources, their item states, and the messages they send.
 // Menu handles are 16-bit tokens because WM_INITMENUPOPUP carries the popup
 // in wParam.
-#include "platform/user/backend.h"
 #include "platform/user/menu.h"
+
+#include "platform/user/backend.h"
 #include "platform/user/resource_registry.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <map>
 #include <memory>
@@ -193,10 +194,8 @@ bool FindCommand(HMENU barHandle, UINT command, int* index, HMENU* popup, UINT* 
 }
 
 void AttachMenu(HWND owner, HMENU handle) {
-    if (Menu* m = LookupMenu(handle)) {
-        m->isBar = true;
+    if (Menu* m = LookupMenu(handle))
         SetOwner(*m, owner);
-    }
 }
 
 void OnMenuAboutToShow(HMENU popup) {
@@ -242,7 +241,6 @@ HMENU LoadMenu(HINSTANCE, LPCSTR name) {
     user::Menu* bar = user::NewMenu();
     if (!bar)
         return nullptr;
-    bar->isBar = true;
     std::size_t pos = 0;
     if (!user::Build(*bar, r->items, r->count, &pos, 0)) {
         user::DestroyMenuTree(bar->handle);

@@ -1,8 +1,13 @@
 // The message queue: posted messages, the quit flag, paint messages made on
 // demand, sent messages, key translation, and the wait for input.
+#include "platform/user/message_queue.h"
+
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/dialog_automation.h"
+#include "platform/user/focus.h"
+#include "platform/user/window_layout.h"
 #include "platform/user/window_lifetime.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <atomic>
@@ -166,38 +171,9 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-}  // namespace
-
-WORD LastKeyDown() {
-    return g_lastKeyDown;
-}
-
-void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Push(window, message, wParam, lParam, false);
-}
-
 void SetMessagePos(int x, int y) {
     g_cursor.store(static_cast<DWORD>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))),
                    std::memory_order_relaxed);
-}
-
-void ClearQueue() {
-    Queue().clear();
-    g_quit.store(0);
-}
-
-void RemoveMessagesFor(HWND window) {
-    auto& q = Queue();
-    for (auto it = q.begin(); it != q.end();) {
-        it = it->hwnd == window ? q.erase(it) : std::next(it);
-    }
-}
-
-void AddIdleHook(std::function<bool()> hook) {
-    try {
-        Hooks().push_back(std::move(hook));
-    } catch (const std::bad_alloc&) {
-    }
 }
 
 void RunIdleHooks() {
@@ -224,6 +200,48 @@ void RunIdleHooks() {
         keep.push_back(std::move(hook));
     Hooks().swap(keep);
     g_inHooks = false;
+}
+
+}  // namespace
+
+LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up) {
+    DWORD v = 1u | (static_cast<DWORD>(static_cast<unsigned char>(ch)) << 16);
+    if (ctrl)
+        v |= kKeyCtrl;
+    if (shift)
+        v |= kKeyShift;
+    if (alt)
+        v |= kKeyAlt;
+    if (up)
+        v |= kKeyUp | (1u << 30);
+    return static_cast<LPARAM>(v);
+}
+
+WORD LastKeyDown() {
+    return g_lastKeyDown;
+}
+
+void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Push(window, message, wParam, lParam, false);
+}
+
+void ClearQueue() {
+    Queue().clear();
+    g_quit.store(0);
+}
+
+void RemoveMessagesFor(HWND window) {
+    auto& q = Queue();
+    for (auto it = q.begin(); it != q.end();) {
+        it = it->hwnd == window ? q.erase(it) : std::next(it);
+    }
+}
+
+void AddIdleHook(std::function<bool()> hook) {
+    try {
+        Hooks().push_back(std::move(hook));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void ResetIdleHooks() {

@@ -1,4 +1,4 @@
-#include "platform/user/window.h"
+#include "platform/user/mnemonic.h"
 
 #include <cctype>
 

@@ -37,10 +37,6 @@ const std::vector<MessageBoxCall>& MessageBoxLog() {
     return user::Modal().messageBoxLog;
 }
 
-void ClearMessageBoxLog() {
-    user::Modal().messageBoxLog.clear();
-}
-
 void OnFileDialog(std::function<std::optional<std::string>(const FileDialogCall&)> handler) {
     user::Modal().fileDialog = std::move(handler);
 }

@@ -1,6 +1,7 @@
 #include "platform/user/modal_loop.h"
 
-#include "platform/user/window.h"
+#include "platform/user/focus.h"
+#include "platform/user/window_table.h"
 
 namespace user {
 

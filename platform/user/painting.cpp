@@ -1,7 +1,9 @@
 // Invalid regions, paint contexts on the backing stores, and scrolling.
+#include "platform/user/painting.h"
+
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <new>

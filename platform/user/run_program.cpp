@@ -1,8 +1,9 @@
 // Start-up of the program's process: the command line for WinMain, Qt, the
 // window system.
-#include "platform/user/backend.h"
 #include "platform/user/runtime.h"
-#include "platform/user/window.h"
+
+#include "platform/user/backend.h"
+#include "platform/user/window_system.h"
 
 #include <new>
 #include <string>

@@ -1,7 +1,8 @@
 // The standard scroll bars of a window. A bar whose range is empty (minimum
 // equal to maximum) is hidden and the client area takes its place.
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/window_layout.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 

@@ -1,6 +1,8 @@
 // Window classes: registered by name, once each.
 #include "platform/user/window_class.h"
 
+#include "platform/user/window_table.h"
+
 #include <cstring>
 #include <map>
 #include <new>
@@ -58,7 +60,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     info.proc = wc->lpfnWndProc;
     info.wndExtra = wc->cbWndExtra;
     info.icon = wc->hIcon;
-    info.cursor = wc->hCursor;
     info.background = wc->hbrBackground;
     info.atom = user::g_nextAtom == 0xFFFF ? 0xFFFF : user::g_nextAtom++;
     if (!user::AddClass(info))

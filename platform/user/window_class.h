@@ -1,7 +1,7 @@
 // The class table of the window system.
 #pragma once
 
-#include "platform/user/window.h"
+#include "platform/win16.h"
 
 #include <string>
 
@@ -13,7 +13,6 @@ struct ClassInfo {
     WNDPROC proc = nullptr;
     SHORT wndExtra = 0;
     HICON icon = nullptr;
-    HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     ATOM atom = 0;
     bool system = false;  // the built-in control and dialog classes

@@ -1,7 +1,13 @@
 // Window state: visibility, geometry, text, window words, input state, focus.
+#include "platform/user/focus.h"
+
 #include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
-#include "platform/user/window.h"
+#include "platform/user/controls.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/painting.h"
+#include "platform/user/window_layout.h"
+#include "platform/user/window_table.h"
 
 #include <algorithm>
 #include <cstring>

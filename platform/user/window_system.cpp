@@ -1,11 +1,18 @@
 // Start-up of the window system: the built-in classes and the window
 // contexts of the graphics library.
-#include "platform/user/backend.h"
+#include "platform/user/window_system.h"
+
+#include "platform/user/controls.h"
+#include "platform/user/dialog_manager.h"
 #include "platform/user/end_session.h"
-#include "platform/user/window.h"
+#include "platform/user/painting.h"
 #include "platform/user/window_class.h"
 
+#include <cstdint>
+
 namespace user {
+
+namespace {
 
 void RegisterSystemClasses() {
     static const char* const kControls[] = {"BUTTON", "EDIT", "STATIC"};
@@ -24,6 +31,8 @@ void RegisterSystemClasses() {
     dialog.system = true;
     AddClass(dialog);
 }
+
+}  // namespace
 
 void InitWindowSystem() {
     static bool done = false;

@@ -1,7 +1,7 @@
-// The handle table: handles are serial numbers that are never reused, so a
-// stale handle finds nothing. Destroyed windows wait here until they are
-// freed (window_lifetime.h).
-#include "platform/user/window.h"
+// The handle table. Destroyed windows wait here until they are freed
+// (window_lifetime.h).
+#include "platform/user/window_table.h"
+
 #include "platform/user/window_lifetime.h"
 
 #include <map>
@@ -85,6 +85,16 @@ std::vector<HWND> AllWindows() {
     return out;
 }
 
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> out;
+    for (const auto& entry : Table()) {
+        const Window& w = *entry.second;
+        if (!(w.style & WS_CHILD) && !w.destroying)
+            out.push_back(w.handle);
+    }
+    return out;
+}
+
 HWND FirstWindow(const std::function<bool(const Window&)>& match) {
     for (const auto& entry : Table()) {
         if (match(*entry.second))
@@ -108,19 +118,6 @@ bool IsDescendant(HWND ancestor, HWND window) {
             break;
     }
     return false;
-}
-
-LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up) {
-    DWORD v = 1u | (static_cast<DWORD>(static_cast<unsigned char>(ch)) << 16);
-    if (ctrl)
-        v |= kKeyCtrl;
-    if (shift)
-        v |= kKeyShift;
-    if (alt)
-        v |= kKeyAlt;
-    if (up)
-        v |= kKeyUp | (1u << 30);
-    return static_cast<LPARAM>(v);
 }
 
 }  // namespace user

@@ -3,13 +3,16 @@
 Run inside a private X server, D-Bus session and accessibility bus (see
 run_with_atspi.sh): starts PROGRAM in a temporary folder, then checks the
 main window's role and title before and after Open, every menu item's name,
-state and key, the Open dialog's fields, a message box, About, the help and
-the scroll bars, and exits through the menu.
+state and key, the Open dialog's fields, the scroll bars, the dialogs of the
+image operations (Change Size, Change Palette, Monochromatic and the progress
+of a dithering, which Escape cancels), a message box, About and the help, and
+exits through the menu: with no question, as every operation was cancelled.
 
 usage: atspi_check.py PROGRAM
 """
 
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -124,9 +127,9 @@ def focused(app):
 
 
 def bmp(width, height):
-    """An 8-bit BMP of two colours in stripes."""
+    """An 8-bit BMP of two colours, black and white, in stripes."""
     row = (width + 3) & ~3
-    pixels = b"".join(bytes((x // 8) & 1 for x in range(width)) + b"\0" * (row - width) for _ in range(height))
+    pixels = (bytes((x // 8) & 1 for x in range(width)) + b"\0" * (row - width)) * height
     table = b"\0\0\0\0" + b"\xff\xff\xff\0"
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 0, 0, 2, 0)
     offset = 14 + len(info) + len(table)
@@ -146,17 +149,177 @@ MENU = [
 ]
 
 
+def labelled_field(dialog, name, key=None):
+    """The text field named `name`, checked to be labelled by it and, when `key` is given, to have that key."""
+    field = find(dialog, "text", name)
+    check(field is not None, "%r has a text field named %r" % (dialog.get_name(), name))
+    if field is None:
+        return None
+    labels = [r.get_target(0).get_name() for r in field.get_relation_set()
+              if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    check(labels == [name], "the field %r is labelled by %r, not %r" % (name, name, labels))
+    if key is not None:
+        check(key_binding(field) == key, "the field %r has the key %r, not %r" % (name, key, key_binding(field)))
+    return field
+
+
+def check_buttons(dialog, expected):
+    """Each (role, name, key, checked) of `expected` is in `dialog` as told."""
+    for role, name, key, checked in expected:
+        button = find(dialog, role, name)
+        if button is None:
+            check(False, "%r has a %s named %r" % (dialog.get_name(), role, name))
+            continue
+        check(key_binding(button) == key, "%r has the key %r, not %r" % (name, key, key_binding(button)))
+        check(("checked" in states(button)) == checked, "%r is %s" % (name, "checked" if checked else "not checked"))
+
+
+def check_default(dialog, name="Ok"):
+    check("is-default" in states(find(dialog, "push button", name)), "%r is the default button" % name)
+
+
+def open_dialog(app, main, item, title):
+    do_action(find(main, "menu item", item), "Press")
+    return wait_for(lambda: window_named(app, "dialog", title), "the dialog " + title)
+
+
+def close_dialog(app, main, dialog, button="Cancel"):
+    title = dialog.get_name()
+    do_action(find(dialog, "push button", button), "Press")
+    wait_for(lambda: window_named(app, "dialog", title) is None, title + " to close")
+    where = wait_for(lambda: focused(app), "the focus after " + title)
+    check(where[0] == main, "the focus is in the main window after %s" % title)
+
+
+def toggle(dialog, role, name, checked):
+    do_action(find(dialog, role, name), "Toggle")
+    wait_for(lambda: ("checked" in states(find(dialog, role, name))) == checked,
+             "%r to read as %s" % (name, "checked" if checked else "not checked"))
+
+
 def open_file(app, main, path):
     do_action(find(main, "menu item", "Open..."), "Press")
     dialog = wait_for(lambda: window_named(app, "dialog", "Open"), "the Open dialog")
-    field = find(dialog, "text", "File name:")
-    check(field is not None, "the Open dialog has a text field named 'File name:'")
-    labels = [r for r in field.get_relation_set() if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
-    check(labels and labels[0].get_target(0).get_name() == "File name:", "the file name field is labelled")
+    field = labelled_field(dialog, "File name:")
     check(find(dialog, "combo box", "Bitmap files (*.BMP)") is not None, "the file type list names the filter")
+    if field is None:
+        return
     Atspi.EditableText.set_text_contents(field, path)
     wait_for(lambda: "sensitive" in states(find(dialog, "push button", "Open")), "Open to be enabled")
     do_action(find(dialog, "push button", "Open"), "Press")
+
+
+def check_size_dialog(app, main):
+    dialog = open_dialog(app, main, "Change size...", "Change Size")
+    width = labelled_field(dialog, "X Size", "Alt+X")
+    height = labelled_field(dialog, "Y Size", "Alt+Y")
+    if width is not None and height is not None:
+        check((text_of(width), text_of(height)) == ("1000", "700"),
+              "the size fields hold 1000 and 700, not %r and %r" % (text_of(width), text_of(height)))
+        check("focused" in states(width), "the X Size field has the focus")
+    check_default(dialog)
+    check(find(dialog, "panel", "Stretch mode") is not None, "the stretch modes are grouped as 'Stretch mode'")
+    check_buttons(dialog, [("check box", "Horiz. mirror", "Alt+H", False),
+                           ("check box", "Vert. mirror", "Alt+V", False),
+                           ("radio button", "AND", "Alt+A", False), ("radio button", "OR", "Alt+O", False),
+                           ("radio button", "Delete", "Alt+D", True)])
+    # Presses from outside check as clicks do: one mode stays checked.
+    toggle(dialog, "check box", "Horiz. mirror", True)
+    toggle(dialog, "radio button", "AND", True)
+    check("checked" not in states(find(dialog, "radio button", "Delete")), "'Delete' is no longer checked")
+    close_dialog(app, main, dialog)
+
+
+def check_palette_dialog(app, main):
+    dialog = open_dialog(app, main, "Change palette...", "Change Palette")
+    check_default(dialog)
+    check("focused" in states(find(dialog, "push button", "Ok")), "Ok has the focus")
+    check_buttons(dialog, [("push button", "Solid colors", "Alt+S", False)])
+    # The grid has no text: it tells the colour it shows where it was last
+    # clicked. A click on the second of the two cells selects it.
+    grid = find(dialog, "push button", "")
+    check(grid is not None, "the colour grid reads as a button")
+    if grid is not None:
+        check(grid.get_description() == "", "the grid tells no colour before a click")
+        box = Atspi.Component.get_extents(grid, Atspi.CoordType.SCREEN)
+        Atspi.generate_mouse_event(box.x + box.width * 3 // 4, box.y + box.height // 2, "b1c")
+        white = "Last clicked colour: red 255, green 255, blue 255"
+        wait_for(lambda: grid.get_description() == white, "the grid to tell the colour clicked")
+    close_dialog(app, main, dialog)
+
+
+def open_mono_dialog(app, main):
+    """The Monochromatic dialog checked, with Dithering checked at the end."""
+    dialog = open_dialog(app, main, "Monochromatic...", "Monochromatic")
+    field = labelled_field(dialog, "Threshold (0-255)", "Alt+T")
+    if field is not None:
+        check(text_of(field) == "128", "the threshold field holds 128, not %r" % text_of(field))
+        check("focused" in states(field), "the threshold field has the focus")
+    check_default(dialog)
+    check_buttons(dialog, [("check box", "Dithering", "Alt+D", False)])
+    toggle(dialog, "check box", "Dithering", True)
+    if field is not None:
+        wait_for(lambda: "sensitive" not in states(field), "the threshold field to be disabled by Dithering")
+    return dialog
+
+
+class Frozen:
+    """Keeps the program stopped but while it answers a question: a dithering,
+    which pumps its queue once a row, moves on a few rows a question, so its
+    progress dialog stays up while it is read, however fast the machine."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def __enter__(self):
+        os.kill(self.pid, signal.SIGSTOP)
+        return self.ask
+
+    def __exit__(self, *exc):
+        os.kill(self.pid, signal.SIGCONT)
+
+    def ask(self, question, *args):
+        os.kill(self.pid, signal.SIGCONT)
+        try:
+            return question(*args)
+        finally:
+            os.kill(self.pid, signal.SIGSTOP)
+
+
+def asked_tree(ask, obj):
+    """(role, name, states) of `obj` and of everything under it."""
+    found = []
+
+    def visit(o):
+        nicks = {Atspi.StateType(x).value_nick for x in ask(lambda: o.get_state_set().get_states())}
+        found.append((ask(o.get_role_name), ask(o.get_name), nicks))
+        for i in range(ask(o.get_child_count)):
+            child = ask(o.get_child_at_index, i)
+            if child is not None:
+                visit(child)
+
+    visit(obj)
+    return found
+
+
+def check_dithering(app, main, proc):
+    """Dithering a large image: its progress dialog read, then cancelled by Escape."""
+    dialog = open_mono_dialog(app, main)
+    do_action(find(dialog, "push button", "Ok"), "Press")
+    progress = wait_for(lambda: window_named(app, "dialog", "Dithering in progress"), "the progress dialog")
+    with Frozen(proc.pid) as ask:
+        tree = asked_tree(ask, progress)
+    labels = [name for role, name, _ in tree if role == "label"]
+    shown = [name for name in labels if name.isdigit() and int(name) <= 100]
+    check(len(labels) == 3 and "done:" in labels and "%" in labels and len(shown) == 1,
+          "the progress reads 'done:', a percentage and '%%', not %r" % labels)
+    cancel = [nicks for role, name, nicks in tree if (role, name) == ("push button", "Cancel")]
+    check(cancel and "focused" in cancel[0], "the progress dialog's Cancel has the focus")
+    check("active" in tree[0][2], "the progress dialog is active")
+    press_key(0xFF1B)  # Escape
+    wait_for(lambda: window_named(app, "dialog", "Dithering in progress") is None, "Escape to cancel the dithering")
+    where = wait_for(lambda: focused(app), "the focus after the dithering")
+    check(where[0] == main, "the focus is in the main window after the dithering")
 
 
 def check_box(app, main, text, icon):
@@ -177,6 +340,9 @@ def main():
     folder = tempfile.mkdtemp(prefix="pixmend-atspi-")
     with open(os.path.join(folder, "STRIPES.BMP"), "wb") as f:
         f.write(bmp(1000, 700))
+    # Large enough that its dithering is still running while its progress is read.
+    with open(os.path.join(folder, "LARGE.BMP"), "wb") as f:
+        f.write(bmp(2000, 8000))
     with open(os.path.join(folder, "BROKEN.BMP"), "wb") as f:
         f.write(b"not a bitmap at all")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
@@ -228,6 +394,7 @@ def main():
         open_file(app, main, os.path.join(folder, "STRIPES.BMP"))
         wait_for(lambda: main.get_name() == "Pixmend : STRIPES.BMP", "the title after Open")
         wait_for(lambda: "Pixmend : STRIPES.BMP" in names, "the name-changed event of the title")
+        listener.deregister("object:property-change:accessible-name")
         check(find(main, "canvas", "STRIPES.BMP") is not None, "the view is named by the file")
         where = wait_for(lambda: focused(app), "the focus after the file dialog")
         check(where[0] == main, "the focus is in the main window after the file dialog")
@@ -240,6 +407,15 @@ def main():
         if bar is not None:
             Atspi.Value.set_current_value(bar, 3)
             wait_for(lambda: Atspi.Value.get_current_value(bar) == 3, "the view scrolled to position 3")
+
+        # The dialogs of the image operations, each cancelled.
+        check_size_dialog(app, main)
+        check_palette_dialog(app, main)
+        dialog = open_mono_dialog(app, main)
+        close_dialog(app, main, dialog)
+        open_file(app, main, os.path.join(folder, "LARGE.BMP"))
+        wait_for(lambda: main.get_name() == "Pixmend : LARGE.BMP", "the title after opening LARGE.BMP")
+        check_dithering(app, main, proc)
 
         # A refused file: the warning box.
         open_file(app, main, os.path.join(folder, "BROKEN.BMP"))
@@ -260,7 +436,6 @@ def main():
         where = wait_for(lambda: focused(app), "the focus after the help")
         check(where[0] == main, "the focus is in the main window after the help")
 
-        listener.deregister("object:property-change:accessible-name")
         do_action(find(main, "menu item", "Exit"), "Press")
         check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")
     except AssertionError as e:

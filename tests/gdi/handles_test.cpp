@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -191,6 +192,7 @@ TEST(ScreenContext, QueriesWorkAndDrawingDoesNothing) {
 }
 
 struct BitmapCase {
+    const char* name;
     SHORT width, height;
     UINT planes, bits;
     bool made;
@@ -221,17 +223,25 @@ TEST_P(CreateBitmapCases, SizeAndFormatRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, CreateBitmapCases,
-    ::testing::Values(BitmapCase{1, 1, 1, 1, true, 2}, BitmapCase{17, 3, 1, 1, true, 4},
-                      BitmapCase{5, 2, 1, 4, true, 4}, BitmapCase{5, 2, 4, 1, true, 4},
-                      BitmapCase{3, 3, 1, 8, true, 4}, BitmapCase{3, 1, 1, 16, true, 6},
-                      BitmapCase{3, 1, 1, 24, true, 10}, BitmapCase{3, 1, 1, 32, true, 12},
-                      BitmapCase{0, 5, 1, 1, false, 0}, BitmapCase{5, 0, 1, 1, false, 0},
-                      BitmapCase{-4, 5, 1, 24, false, 0}, BitmapCase{5, -1, 1, 24, false, 0},
-                      BitmapCase{4, 4, 1, 2, false, 0}, BitmapCase{4, 4, 3, 2, false, 0},
-                      BitmapCase{4, 4, 1, 0, false, 0},
+    ::testing::Values(BitmapCase{"one_bit_pixel_in_a_word", 1, 1, 1, 1, true, 2},
+                      BitmapCase{"one_bit_rows_in_words", 17, 3, 1, 1, true, 4},
+                      BitmapCase{"four_bits", 5, 2, 1, 4, true, 4},
+                      BitmapCase{"four_planes_of_one_bit", 5, 2, 4, 1, true, 4},
+                      BitmapCase{"eight_bits", 3, 3, 1, 8, true, 4},
+                      BitmapCase{"sixteen_bits", 3, 1, 1, 16, true, 6},
+                      BitmapCase{"twenty_four_bits", 3, 1, 1, 24, true, 10},
+                      BitmapCase{"thirty_two_bits", 3, 1, 1, 32, true, 12},
+                      BitmapCase{"no_width", 0, 5, 1, 1, false, 0},
+                      BitmapCase{"no_height", 5, 0, 1, 1, false, 0},
+                      BitmapCase{"negative_width", -4, 5, 1, 24, false, 0},
+                      BitmapCase{"negative_height", 5, -1, 1, 24, false, 0},
+                      BitmapCase{"two_bits", 4, 4, 1, 2, false, 0},
+                      BitmapCase{"three_planes_of_two_bits", 4, 4, 3, 2, false, 0},
+                      BitmapCase{"no_bits", 4, 4, 1, 0, false, 0},
                       // 4 GiB of storage: refused before any allocation.
-                      BitmapCase{32767, 32767, 1, 32, false, 0},
-                      BitmapCase{32767, 32767, 1, 24, false, 0}));
+                      BitmapCase{"largest_at_32_bits", 32767, 32767, 1, 32, false, 0},
+                      BitmapCase{"largest_at_24_bits", 32767, 32767, 1, 24, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetObjectBitmap, ShortBuffersAndBadHandles) {
     HBITMAP bmp = CreateBitmap(33, 7, 1, 1, nullptr);
@@ -256,14 +266,18 @@ TEST(GetObjectBitmap, ShortBuffersAndBadHandles) {
 
 TEST(CreateBitmapBits, WordAlignedRowsInitialise) {
     // Two rows of 3 one-bit pixels, each row padded to a 16-bit word.
-    const std::uint8_t mono[] = {0xA0, 0x00, 0x40, 0x00};
-    kernel::TrustedRange monoTrusted(mono, sizeof mono);
-    HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono);
+    // On the heap: two arrays side by side on the stack would touch, and a
+    // range that touches another is not declared.
+    const std::vector<std::uint8_t> mono = {0xA0, 0x00, 0x40, 0x00};
+    kernel::TrustedRange monoTrusted(mono.data(), mono.size());
+    ASSERT_TRUE(monoTrusted.Declared());
+    HBITMAP bmp = CreateBitmap(3, 2, 1, 1, mono.data());
     // Two rows of 2 pixels at 24 bits: 6 bytes each, already word-aligned.
-    const std::uint8_t rgb[] = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00,
-                                0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
-    kernel::TrustedRange rgbTrusted(rgb, sizeof rgb);
-    HBITMAP colour = CreateBitmap(2, 2, 1, 24, rgb);
+    const std::vector<std::uint8_t> rgb = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00,
+                                           0x00, 0x00, 0x00, 0x01, 0x02, 0x03};
+    kernel::TrustedRange rgbTrusted(rgb.data(), rgb.size());
+    ASSERT_TRUE(rgbTrusted.Declared());
+    HBITMAP colour = CreateBitmap(2, 2, 1, 24, rgb.data());
     ASSERT_NE(bmp, nullptr);
     ASSERT_NE(colour, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);

@@ -360,10 +360,19 @@ Pixels FillRandom(Dib& dib, int pw, int ph, std::uint32_t bits, std::mt19937& rn
     return picture;
 }
 
+// Wide targets are written through the cache or with stores that bypass
+// it, by the size drawn; this sets which for the cases in its scope.
+class StoresFor {
+  public:
+    explicit StoresFor(bool streamed) { gdi::SetStreamingThreshold(streamed ? 1u : SIZE_MAX); }
+    ~StoresFor() { gdi::SetStreamingThreshold(0); }
+};
+
 TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
     std::mt19937 rng(20240601);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 400; ++round) {
+        const StoresFor stores(round % 4 >= 2);
         const std::uint32_t bits = round % 2 ? 8u : 24u;
         const int pw = pick(1, 40), ph = pick(1, 30);
         Dib dib(pw, ph, bits, bits == 8 ? 256 : 0);
@@ -420,7 +429,9 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
 TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
     std::mt19937 rng(31337);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int round = 0; round < 180; ++round) {
+    for (int round = 0; round < 360; ++round) {
+        const bool streamed = round >= 180;
+        const StoresFor stores(streamed);
         const std::uint32_t bits = round % 2 ? 8u : 24u;
         const int kind = round / 2 % 9;
         // Shrinking needs wider pictures for long rows.
@@ -457,7 +468,10 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
                 h = hs * 2;
                 break;
             case 5:
-                w = (ws + 1) / 2;  // half
+                // Half, often exactly 2:1.
+                if (pick(0, 1) != 0)
+                    ws = std::max(2, ws - ws % 2);
+                w = (ws + 1) / 2;
                 h = hs;
                 break;
             case 6:
@@ -503,7 +517,7 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
             ", dst " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
             std::to_string(h) + ", src " + std::to_string(xs) + "," + std::to_string(ys) + " " +
             std::to_string(ws) + "x" + std::to_string(hs) + ", target " + std::to_string(tw) + "x" +
-            std::to_string(th) + "/" + std::to_string(targetBits);
+            std::to_string(th) + "/" + std::to_string(targetBits) + (streamed ? ", streamed" : "");
         ASSERT_EQ(t.All(), expected) << what;
         int topless = 0;
         for (int yy = 0; yy < th; ++yy) {
@@ -524,8 +538,9 @@ TEST(StretchDIBitsTest, LastPixelOfTheBlockIsReadInBounds) {
         int ws, w;  // the source rectangle ends at the last column
     };
     const Case cases[] = {
-        {"1:1", 24, 1000, 1000}, {"2x", 24, 300, 600},        {"half", 24, 999, 500},
-        {"fit", 24, 700, 252},   {"mirrored", 24, 999, -500}, {"half 8-bit", 8, 999, 500},
+        {"1:1", 24, 1000, 1000},     {"2x", 24, 300, 600},  {"half", 24, 999, 500},
+        {"2:1", 24, 998, 499},       {"fit", 24, 700, 252}, {"mirrored", 24, 999, -500},
+        {"half 8-bit", 8, 999, 500},
     };
     constexpr int pw = 1000;  // 3000 and 1000 bytes: rows without padding
     for (const Case& c : cases) {
@@ -539,14 +554,16 @@ TEST(StretchDIBitsTest, LastPixelOfTheBlockIsReadInBounds) {
         const int aw = c.w < 0 ? -c.w : c.w;
         // Source x such that the last destination pixel samples column pw - 1.
         const int xs = pw - 1 - static_cast<int>((std::int64_t{aw - 1} * c.ws) / aw);
-        // Shifted by up to three pixels: one shift puts that pixel inside
-        // a group of four written together.
-        for (int shift = 0; shift < 4; ++shift) {
-            Target t(aw + shift, 1, 32);
+        // Shifted by up to seven pixels: some shift puts that pixel inside
+        // a group of four or eight written together.
+        for (int shift = 0; shift < 16; ++shift) {
+            const StoresFor stores(shift >= 8);
+            Target t(aw + shift % 8, 1, 32);
             SetStretchBltMode(t.dc(), COLORONCOLOR);
-            Draw(t, (c.w < 0 ? aw - 1 : 0) + shift, 0, c.w, 1, xs, 0, c.ws, 1, dib);
-            const int last = (c.w < 0 ? 0 : aw - 1) + shift;
-            EXPECT_EQ(t.Stored(last, 0), 0xFF123456u) << c.name << ", shift " << shift;
+            Draw(t, (c.w < 0 ? aw - 1 : 0) + shift % 8, 0, c.w, 1, xs, 0, c.ws, 1, dib);
+            const int last = (c.w < 0 ? 0 : aw - 1) + shift % 8;
+            EXPECT_EQ(t.Stored(last, 0), 0xFF123456u)
+                << c.name << ", shift " << shift % 8 << (shift >= 8 ? ", streamed" : "");
         }
     }
 }

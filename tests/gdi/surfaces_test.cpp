@@ -113,6 +113,44 @@ TEST_F(SurfaceTest, ResizeKeepsTheSharedArea) {
     EXPECT_EQ(gdi::SurfaceWidth(surface), 20);
 }
 
+// Every pixel after a resize, at a true-colour and a palette display: the
+// area both sizes share keeps its pixels, all others are white.
+TEST(SurfaceResize, EveryNewPixelIsKeptOrWhite) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{20, 15}, {5, 4}, {12, 30}, {30, 10}, {300, 400}};
+    const COLORREF dark = RGB(10, 20, 30);
+    for (int bits : {24, 8}) {
+        ASSERT_TRUE(gdi::SetDisplayBitsPerPixel(bits));
+        for (const Case& c : cases) {
+            gdi::Surface* s = gdi::CreateSurface(12, 10);
+            ASSERT_NE(s, nullptr);
+            HDC dc = gdi::CreateSurfaceDC(s, POINT{0, 0}, nullptr, 0);
+            auto pattern = [&](int x, int y) { return (x + y) % 3 == 0 ? kBlack : dark; };
+            for (SHORT y = 0; y < 10; ++y) {
+                for (SHORT x = 0; x < 12; ++x)
+                    SetPixel(dc, x, y, pattern(x, y));
+            }
+            const COLORREF shown = GetNearestColor(dc, dark);
+            ASSERT_TRUE(gdi::ResizeSurface(s, c.width, c.height));
+            int wrong = 0;
+            for (SHORT y = 0; y < c.height; ++y) {
+                for (SHORT x = 0; x < c.width; ++x) {
+                    const bool kept = x < 12 && y < 10;
+                    const COLORREF want =
+                        !kept ? kWhite : (pattern(x, y) == kBlack ? kBlack : shown);
+                    wrong += GetPixel(dc, x, y) != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << bits << " bits, " << c.width << " x " << c.height;
+            gdi::ReleaseSurfaceDC(dc);
+            gdi::DestroySurface(s);
+        }
+    }
+    gdi::SetDisplayBitsPerPixel(24);
+}
+
 TEST_F(SurfaceTest, ExportAsArgb) {
     SetPixel(whole, 2, 1, RGB(10, 20, 30));
     std::ptrdiff_t stride = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win16.h"
+#include "tests/kernel/resident_bytes.h"
 
 namespace {
 
@@ -42,19 +43,6 @@ std::size_t FirstMismatch(HGLOBAL mem, std::size_t size) {
     }
     GlobalUnlock(mem);
     return i;
-}
-
-// Resident memory of the process in bytes.
-std::uint64_t ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) {
-        return 0;
-    }
-    unsigned long long total = 0;
-    unsigned long long resident = 0;
-    const int got = std::fscanf(f, "%llu %llu", &total, &resident);
-    std::fclose(f);
-    return got == 2 ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 class MemoryBlocks : public ::testing::Test {

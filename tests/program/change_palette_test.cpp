@@ -205,7 +205,8 @@ TEST_P(PaletteGrid, CellsAndClicks) {
     EXPECT_TRUE(checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, PaletteGrid, ::testing::Values(2, 4, 16, 32, 100, 256));
+INSTANTIATE_TEST_SUITE_P(Counts, PaletteGrid, ::testing::Values(2, 4, 16, 32, 100, 256),
+                         [](const auto& info) { return "colours_" + std::to_string(info.param); });
 
 // ---- Editing and what Ok and Cancel leave.
 

@@ -3,10 +3,7 @@
 // started. While xclip reads what the program owns, the program's loop keeps
 // running and serves it.
 #include "program_harness.h"
-#include "tests/qt_pictures.h"
-
-#include <QGuiApplication>
-#include <QImage>
+#include "tests/pictures.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -223,7 +220,7 @@ class XclipTest : public harness::ProgramTest {
         ASSERT_FALSE(xclip_.empty()) << "xclip is not installed (scripts/dev.sh test installs it)";
         running_ = true;
         harness::ProgramTest::SetUp();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ASSERT_EQ(qtbackend::testing::PlatformName(), "xcb");
     }
 
     void TearDown() override {
@@ -276,11 +273,7 @@ class XclipTest : public harness::ProgramTest {
     bool running_ = false;
 };
 
-QImage Load(const std::string& path) {
-    QImage image;
-    image.load(QString::fromStdString(path));
-    return image;
-}
+using qtbackend::testing::LoadPicture;
 
 bool Lists(const Bytes& targets, const std::string& type) {
     const std::string text(targets.begin(), targets.end());
@@ -303,7 +296,7 @@ TEST_P(XclipPaste, PastedAndShownExactly) {
     if (c.bmp) {
         Write("offered", harness::MakeFile(dib));
     } else {
-        ASSERT_TRUE(pictures::Make(kW, kH, Pattern).save(QString::fromStdString(file), "PNG"));
+        ASSERT_TRUE(qtbackend::testing::SavePicture(pictures::Make(kW, kH, Pattern), file, "PNG"));
     }
     Bytes block;
     std::vector<std::uint32_t> shown;
@@ -364,8 +357,8 @@ TEST_P(XclipCopy, ReadByXclip) {
     const Bytes listed = harness::ReadAll(Path("targets"));
     EXPECT_TRUE(Lists(listed, "image/png")) << c.name;
     EXPECT_TRUE(Lists(listed, "image/bmp")) << c.name;
-    EXPECT_TRUE(pictures::Shows(Load(Path("out.png")), kW, kH, Pattern)) << c.name;
-    EXPECT_TRUE(pictures::Shows(Load(Path("out.bmp")), kW, kH, Pattern)) << c.name;
+    EXPECT_TRUE(pictures::Shows(LoadPicture(Path("out.png")), kW, kH, Pattern)) << c.name;
+    EXPECT_TRUE(pictures::Shows(LoadPicture(Path("out.bmp")), kW, kH, Pattern)) << c.name;
     if (c.command == IDM_COPYDIB) {
         // The block itself, behind the file header.
         EXPECT_EQ(harness::ReadAll(Path("out.bmp")), harness::MakeFile(dib));

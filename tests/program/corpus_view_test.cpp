@@ -50,6 +50,7 @@ TEST_P(CorpusView, EveryFileOpensOrIsRefusedInEveryMode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, CorpusView, ::testing::Values("g", "q", "b", "x"));
+INSTANTIATE_TEST_SUITE_P(Folders, CorpusView, ::testing::Values("g", "q", "b", "x"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -121,8 +121,8 @@ struct PercentCase {
 class DitherPercent : public harness::OpsTest, public ::testing::WithParamInterface<PercentCase> {};
 
 // The percentage is shown before each row is worked, truncated; the last
-// row shows 100. Meanwhile the main window is disabled and the dialog has
-// the focus.
+// row shows 100. Meanwhile the main window is disabled and the focus is in
+// the dialog, on its Cancel button.
 TEST_P(DitherPercent, ShownBeforeEachRow) {
     const PercentCase& c = GetParam();
     files = {Write("H.BMP", MakeFile(MakeDib(2, c.height, 24, {}, Picture)))};
@@ -132,7 +132,7 @@ TEST_P(DitherPercent, ShownBeforeEachRow) {
         texts.push_back(text);
         if (row == 0) {
             EXPECT_TRUE(IsWindowVisible(dialog));
-            EXPECT_EQ(GetFocus(), dialog);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
             EXPECT_FALSE(IsWindowEnabled(GetParent(dialog)));
         }
     });

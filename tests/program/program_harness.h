@@ -218,7 +218,7 @@ class ProgramTest : public ::testing::Test {
     // outside the program (another process talking to it) is served.
     void WaitBeforeNextStep(std::function<bool()> done) { waitFor_ = std::move(done); }
 
-    // The message boxes shown so far.
+    // The message boxes shown since the test began.
     static std::vector<automation::MessageBoxCall> Boxes() { return automation::MessageBoxLog(); }
 
     std::deque<SHORT> answers;

@@ -1,8 +1,10 @@
 // What a screen reader is told of dialog controls, read through Qt's
 // accessibility interfaces offscreen: edit fields named and labelled by the
-// static text before them with its mnemonic as their key, radio buttons that
-// read as radio buttons while their checks stay the program's, owner-drawn
-// buttons named by their text; and presses from an assistive technology.
+// static text before them, as it is spoken, with its mnemonic as their key;
+// radio buttons that read as radio buttons while their checks stay the
+// program's; owner-drawn buttons named by their text and described by the
+// colour where they were last clicked; and presses from an assistive
+// technology.
 #include "platform/qt/testing/widget_probe.h"
 #include "platform/resources.h"
 #include "recorder.h"
@@ -20,20 +22,42 @@ const resources::DialogItem kItems[] = {
     {"STATIC", "Height", -1, SS_LEFT, 8, 24, 40, 10},
     {"EDIT", "", 102, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 24, 40, 12},
     {"EDIT", "", 103, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 40, 40, 12},
+    {"STATIC", " &Limit\n(0-9)  ", 150, SS_RIGHT, 8, 56, 40, 20},
+    {"EDIT", "", 104, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 56, 40, 12},
     {"BUTTON", "&Red", 201, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, 100, 8, 40, 12},
     {"BUTTON", "&Blue", 202, BS_RADIOBUTTON, 100, 24, 40, 12},
     {"BUTTON", "&Swatch", 301, BS_OWNERDRAW, 100, 40, 40, 12},
-    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 60, 40, 14},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 74, 40, 14},
 };
 const resources::Dialog kDialog{
-    WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 80, "Colours", kItems, std::size(kItems)};
+    WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 90, "Colours", kItems, std::size(kItems)};
 const bool kRegistered = resources::RegisterDialog("AccessDlg", &kDialog);
 
 std::vector<WPARAM> g_clicked;
 
+constexpr COLORREF kSwatchLeft = RGB(200, 10, 0);
+constexpr COLORREF kSwatchRight = RGB(0, 20, 255);
+
+// The swatch is drawn in two halves.
+void DrawSwatch(const DRAWITEMSTRUCT& item) {
+    RECT half = item.rcItem;
+    half.right = static_cast<SHORT>(item.rcItem.right / 2);
+    for (const COLORREF colour : {kSwatchLeft, kSwatchRight}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(item.hDC, &half, brush);
+        DeleteObject(brush);
+        half.left = half.right;
+        half.right = item.rcItem.right;
+    }
+}
+
 BOOL AccessDlgProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == BN_CLICKED)
         g_clicked.push_back(wParam);
+    if (message == WM_DRAWITEM) {
+        DrawSwatch(*reinterpret_cast<const DRAWITEMSTRUCT*>(
+            static_cast<std::uintptr_t>(static_cast<DWORD>(lParam))));
+    }
     return message == WM_INITDIALOG || message == WM_DRAWITEM;
 }
 
@@ -64,7 +88,11 @@ TEST_F(AccessibleTest, EditFieldsAreNamedAndLabelledByTheStaticBefore) {
         const char* name;
         const char* key;
     } kFields[] = {
-        {101, "Width:", "Alt+W"}, {102, "Height", ""}, {103, "", ""},  // no static text before it
+        {101, "Width:", "Alt+W"},
+        {102, "Height", ""},
+        {103, "", ""},  // no static text before it
+        // Spoken on one line, without the blanks at its ends.
+        {104, "Limit (0-9)", "Alt+L"},
     };
     for (const auto& field : kFields) {
         const AccessibleInfo info = Describe(field.id);
@@ -73,6 +101,7 @@ TEST_F(AccessibleTest, EditFieldsAreNamedAndLabelledByTheStaticBefore) {
         EXPECT_EQ(info.label, field.name) << field.id;
         EXPECT_EQ(info.key, field.key) << field.id;
     }
+    EXPECT_EQ(Describe(150).name, "Limit (0-9)");
     // The dialog reads as a dialog, by its caption.
     AccessibleInfo dialog;
     ASSERT_TRUE(qtbackend::testing::DescribeAccessible(dialog_, &dialog));
@@ -101,9 +130,31 @@ TEST_F(AccessibleTest, OwnerDrawnButtonIsAButtonNamedByItsText) {
     const AccessibleInfo info = Describe(301);
     EXPECT_EQ(info.role, "push button");
     EXPECT_EQ(info.name, "Swatch");
+    EXPECT_EQ(info.description, "");  // not clicked yet
     ASSERT_TRUE(qtbackend::testing::DoAccessibleAction(GetDlgItem(dialog_, 301), "Press"));
     Drain();
     EXPECT_EQ(g_clicked, std::vector<WPARAM>{301});
+}
+
+// Each click tells the colour under it, read from what the control shows.
+TEST_F(AccessibleTest, OwnerDrawnButtonIsDescribedByTheColourLastClicked) {
+    const HWND swatch = GetDlgItem(dialog_, 301);
+    RECT client;
+    GetClientRect(swatch, &client);
+    ASSERT_GE(client.right, 8);
+    const struct {
+        SHORT x;
+        const char* description;
+    } kClicks[] = {
+        {static_cast<SHORT>(client.right - 2), "Last clicked colour: red 0, green 20, blue 255"},
+        {1, "Last clicked colour: red 200, green 10, blue 0"},
+    };
+    for (const auto& click : kClicks) {
+        automation::ClickClient(swatch, click.x, static_cast<SHORT>(client.bottom / 2));
+        Drain();
+        EXPECT_EQ(Describe(301).description, click.description) << click.x;
+    }
+    EXPECT_EQ(g_clicked, (std::vector<WPARAM>{301, 301}));
 }
 
 }  // namespace

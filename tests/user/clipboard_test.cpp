@@ -2,9 +2,7 @@
 // long, what other programs are offered, and what is made of what they offer.
 #include "platform/kernel/memory_blocks.h"
 #include "recorder.h"
-#include "tests/qt_pictures.h"
-
-#include <QImage>
+#include "tests/pictures.h"
 
 #include <cstring>
 
@@ -71,9 +69,9 @@ bool Alive(HGLOBAL h) {
     return true;
 }
 
-QImage Decode(const Bytes& bytes) {
-    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
-}
+using qtbackend::testing::Channels;
+using qtbackend::testing::DecodePicture;
+using qtbackend::testing::EncodePicture;
 
 // The pixels of a device bitmap, 0x00RRGGBB, top row first.
 std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap) {
@@ -236,8 +234,8 @@ TEST_F(ClipboardTest, ForeignTypesMakeFormatsAvailable) {
 }
 
 TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
-    QImage withAlpha = pictures::Make(5, 3, Pattern).convertToFormat(QImage::Format_ARGB32);
-    withAlpha.setPixel(4, 2, 0x00000000u);  // transparent: over white
+    pictures::Picture withAlpha = pictures::Make(5, 3, Pattern);
+    withAlpha.pixels[2 * 5 + 4] = 0x00000000u;  // transparent: over white
     // A picture offered under a type that does not match its content is
     // read by what it holds.
     const struct {
@@ -245,11 +243,10 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
         Bytes bytes;
         bool transparentCorner;
     } cases[] = {
-        {"image/png", pictures::Encode(withAlpha, "PNG"), true},
-        {"image/bmp", pictures::Encode(pictures::Make(5, 3, Pattern), "BMP"), false},
-        {"image/png", pictures::Encode(withAlpha.convertToFormat(QImage::Format_RGBA64), "PNG"),
-         true},
-        {"image/gif", pictures::Encode(withAlpha, "PNG"), true},
+        {"image/png", EncodePicture(withAlpha, "PNG", Channels::Argb8), true},
+        {"image/bmp", EncodePicture(pictures::Make(5, 3, Pattern), "BMP"), false},
+        {"image/png", EncodePicture(withAlpha, "PNG", Channels::Rgba16), true},
+        {"image/gif", EncodePicture(withAlpha, "PNG", Channels::Argb8), true},
     };
     for (const auto& c : cases) {
         automation::PutForeignClipboard({{c.type, c.bytes}});
@@ -273,7 +270,7 @@ TEST_F(ClipboardTest, ForeignPictureBecomesADeviceBitmap) {
 
 TEST_F(ClipboardTest, PictureIsDecodedOnlyWithinTheMemoryLimit) {
     automation::PutForeignClipboard(
-        {{"image/png", pictures::Encode(pictures::Make(64, 32, Pattern), "PNG")}});
+        {{"image/png", EncodePicture(pictures::Make(64, 32, Pattern), "PNG")}});
     const std::uint64_t pixelBytes = 64u * 32u * 4u;
     for (const std::uint64_t limit : {pixelBytes - 1, pixelBytes}) {
         kernel::SetMemoryLimit(limit);
@@ -327,7 +324,8 @@ TEST_F(ClipboardTest, ProgramDibIsOfferedAsBmpAndPng) {
     ASSERT_EQ(bmp.size(), dib.size() + 14);
     EXPECT_TRUE(std::equal(dib.begin(), dib.end(), bmp.begin() + 14));
     for (const char* type : {"image/png", "image/bmp"})
-        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 6, 4, Pattern))
+        EXPECT_TRUE(
+            pictures::Shows(DecodePicture(automation::DesktopClipboardBytes(type)), 6, 4, Pattern))
             << type;
 }
 
@@ -372,7 +370,8 @@ TEST_F(ClipboardTest, ProgramBitmapIsOfferedAsPngAndBmp) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
     for (const char* type : {"image/png", "image/bmp"})
-        EXPECT_TRUE(pictures::Shows(Decode(automation::DesktopClipboardBytes(type)), 5, 3, Pattern))
+        EXPECT_TRUE(
+            pictures::Shows(DecodePicture(automation::DesktopClipboardBytes(type)), 5, 3, Pattern))
             << type;
 }
 
@@ -388,7 +387,7 @@ TEST_F(ClipboardTest, DibTheDisplayRefusesIsStillOfferedAsItsBytes) {
 
 TEST_F(ClipboardTest, EmptiedAndClosedLeavesNothingOffered) {
     automation::PutForeignClipboard(
-        {{"image/png", pictures::Encode(pictures::Make(2, 2, Pattern), "PNG")}});
+        {{"image/png", EncodePicture(pictures::Make(2, 2, Pattern), "PNG")}});
     ASSERT_TRUE(OpenClipboard(nullptr));
     ASSERT_TRUE(EmptyClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));

@@ -418,7 +418,8 @@ TEST_F(DialogTest, ModelessDialogInAPeekMessagePumpTakesEscape) {
     automation::OnDialog([&](HWND d, const std::string& name) {
         seen = name;
         EXPECT_FALSE(IsWindowEnabled(owner_));
-        EXPECT_EQ(GetFocus(), d);
+        // The focus given to the dialog is passed on to its only tab stop.
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDCANCEL));
         automation::SendKey(VK_ESCAPE);
     });
     HWND d = CreateDialog(nullptr, "ProgressDlg", owner_, &ProgressProc);

@@ -197,6 +197,7 @@ TEST_P(DisplayFormatTest, ClientPixelsReadBackInTheDisplayFormat) {
     EXPECT_EQ(px[1], want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bits, DisplayFormatTest, ::testing::Values(1, 4, 8, 16, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Bits, DisplayFormatTest, ::testing::Values(1, 4, 8, 16, 24, 32),
+                         [](const auto& info) { return "bits_" + std::to_string(info.param); });
 
 }  // namespace

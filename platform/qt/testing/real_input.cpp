@@ -1,7 +1,7 @@
 #include "platform/qt/testing/real_input.h"
 
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "platform/qt/testing/widget_probe.h"
 
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -129,6 +129,7 @@ bool DescribeAccessible(HWND window, AccessibleInfo* info) {
         return false;
     info->role = RoleName(a->role());
     info->name = a->text(QAccessible::Name).toStdString();
+    info->description = a->text(QAccessible::Description).toStdString();
     info->label.clear();
     for (const auto& [other, relation] : a->relations(QAccessible::Label))
         info->label = other->text(QAccessible::Name).toStdString();

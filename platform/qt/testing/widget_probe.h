@@ -40,12 +40,14 @@ int CutFileDialogColumns();
 
 // What a screen reader is told of a window through Qt's accessibility: its
 // role (as AT-SPI names it: "push button", "radio button", "text", "label",
-// "canvas", "frame", "dialog", "filler"...), its name, the name of what labels
-// it, the key of its first action, and whether it reads as checked. The
-// control's widget, a top-level window's frame, a child window's client area.
+// "canvas", "frame", "dialog", "filler"...), its name and description, the
+// name of what labels it, the key of its first action, and whether it reads
+// as checked. The control's widget, a top-level window's frame, a child
+// window's client area.
 struct AccessibleInfo {
     std::string role;
     std::string name;
+    std::string description;
     std::string label;
     std::string key;
     bool checked = false;

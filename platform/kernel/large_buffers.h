@@ -1,0 +1,18 @@
+// Memory for large pixel buffers (device bitmaps, window surfaces), taken
+// straight from the system so that freeing one gives its pages back at once.
+// The C library would keep a freed buffer of a few megabytes resident for
+// reuse, and a window that is resized or repainted at another size would
+// then hold the old buffers as well as the new ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kernel {
+
+// `bytes` of memory (at least one), zero-filled when `zeroed`; null when it
+// cannot be had. Freed with FreeBuffer and the same size.
+std::uint8_t* AllocateBuffer(std::size_t bytes, bool zeroed);
+void FreeBuffer(std::uint8_t* buffer, std::size_t bytes);
+
+}  // namespace kernel

@@ -1,0 +1,40 @@
+// The message queue, as the rest of the window system posts to it and resets
+// it, and the key messages' lParam bits.
+#pragma once
+
+#include "platform/win16.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace user {
+
+// Posts a message of the window system's own (WM_SIZE after the user resized
+// a window, WM_CLOSE from the close box, a click from outside).
+void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Key-message lParam bits of this platform: the character the key gives (0
+// for none) in bits 16-23, Ctrl in bit 25, Shift in bit 26, Alt in bit 29,
+// key-up in bit 31.
+constexpr DWORD kKeyCtrl = 1u << 25;
+constexpr DWORD kKeyShift = 1u << 26;
+constexpr DWORD kKeyAlt = 1u << 29;
+constexpr DWORD kKeyUp = 1u << 31;
+LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up);
+// The key of the key-down message last read from the queue.
+WORD LastKeyDown();
+// Posted in place of a window: the message goes to the focus window at the
+// time it is read (keyboard input).
+inline const HWND kToFocus = reinterpret_cast<HWND>(std::uintptr_t{0x8});
+
+// Empties the queue and drops a pending quit.
+void ClearQueue();
+// Drops the queued messages of a window being destroyed.
+void RemoveMessagesFor(HWND window);
+
+// Hooks run each time a waiting loop finds the queue empty; a hook that
+// returns false is removed.
+void AddIdleHook(std::function<bool()> hook);
+void ResetIdleHooks();
+
+}  // namespace user
