@@ -13,7 +13,9 @@
 #include "ops/mono_dib.h"
 #include "platform/gdi/display.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,9 +26,11 @@ constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
 // and the last row, are worked.
 constexpr LONG kDitheredPixels = 4096;
 
-// Shrinking by AND or OR reads every pixel of the old image, which a few
-// bytes of RLE codes can claim by the billion; beyond this many the stretch
-// drops pixels instead, which costs what it writes.
+// Shrinking by AND or OR visits, for each new pixel, every old pixel under
+// it: about the larger of the old and new widths times the larger of the
+// old and new heights, which a few bytes of RLE codes can claim by the
+// billion. Beyond this many the stretch drops pixels instead, which costs
+// what it writes.
 constexpr std::int64_t kCombinedPixels = std::int64_t{1} << 20;
 
 struct Answers {
@@ -93,11 +97,11 @@ void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
         Locked old(dib);
         const BYTE* rows =
             old.block + (DibBits(old.header) < old.size ? DibBits(old.header) : old.size);
-        const std::int64_t oldPixels =
-            std::int64_t{Low16(old.header.biWidth)} * std::int64_t{Low16(old.header.biHeight)};
-        SetStretchBltMode(dc, oldPixels > kCombinedPixels || oldPixels < -kCombinedPixels
-                                  ? COLORONCOLOR
-                                  : a.stretchMode);
+        const std::int64_t wide =
+            std::max<std::int64_t>(std::abs(std::int64_t{Low16(old.header.biWidth)}), a.width);
+        const std::int64_t tall =
+            std::max<std::int64_t>(std::abs(std::int64_t{Low16(old.header.biHeight)}), a.height);
+        SetStretchBltMode(dc, wide * tall > kCombinedPixels ? COLORONCOLOR : a.stretchMode);
         StretchDIBits(dc, a.mirrorHoriz ? static_cast<SHORT>(a.width - 1) : SHORT{0},
                       a.mirrorVert ? static_cast<SHORT>(a.height - 1) : SHORT{0},
                       a.mirrorHoriz ? static_cast<SHORT>(-a.width) : a.width,
