@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -39,8 +43,6 @@ struct Target {
 // value(i).
 template <typename Value>
 void Put(const Target& t, std::uint64_t x, std::uint64_t count, Value value) {
-    if (!t.out)
-        return;
     const std::uint64_t from = x < t.first ? t.first : x;
     const std::uint64_t to = x + count < t.end ? x + count : t.end;
     for (std::uint64_t at = from; at < to; ++at)
@@ -114,6 +116,88 @@ void WalkRow(const Codes& k, Cursor& c, const Target& t) {
     }
 }
 
+// Bytes of codes from the cursor on; the padding of a last absolute run may
+// be missing, which leaves the cursor one past the end.
+std::uint64_t Left(const Codes& k, const Cursor& c) {
+    return c.pos < k.bytes ? k.bytes - c.pos : 0;
+}
+
+// Moves the cursor over row c.y as WalkRow does, without decoding. Only an
+// escape (a zero count) can end a row, and the column matters only for a
+// delta's check, so the counts of encoded runs between escapes are summed,
+// eight runs at a time where SSE2 is there: columns clamped at the right
+// edge one run after another end where the clamped sum ends. Every code,
+// escapes and absolute runs included, starts at an even offset.
+void SkipRow(const Codes& k, Cursor& c) {
+    std::uint64_t pending = 0;  // summed counts not yet added to c.x
+    auto settle = [&] {
+        c.x = pending < k.width - c.x ? c.x + pending : k.width;
+        pending = 0;
+    };
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        while (Left(k, c) >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + c.pos));
+            const __m128i counts = _mm_and_si128(v, lowBytes);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, _mm_setzero_si128())) != 0)
+                break;
+            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+            pending += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                       static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+            c.pos += 16;
+        }
+#endif
+        if (Left(k, c) < 2) {
+            settle();
+            c.ended = true;
+            return;
+        }
+        const std::uint32_t count = k.data[c.pos];
+        const std::uint32_t code = k.data[c.pos + 1];
+        c.pos += 2;
+        if (count > 0) {
+            pending += count;
+            continue;
+        }
+        settle();
+        if (code == 0) {  // end of line
+            c.x = 0;
+            c.ended = ++c.y >= k.height;
+            return;
+        }
+        if (code == 1) {  // end of bitmap
+            c.ended = true;
+            return;
+        }
+        if (code == 2) {  // delta
+            if (Left(k, c) < 2) {
+                c.ended = true;
+                return;
+            }
+            const std::uint32_t dx = k.data[c.pos];
+            const std::uint32_t dy = k.data[c.pos + 1];
+            c.pos += 2;
+            if (dx > k.width - c.x || dy >= k.height - c.y) {
+                c.ended = true;
+                return;
+            }
+            c.x += dx;
+            c.y += dy;
+            if (dy > 0)
+                return;
+            continue;
+        }
+        const std::uint64_t dataBytes = k.four ? (code + 1u) / 2u : code;
+        if (dataBytes > Left(k, c)) {
+            c.ended = true;
+            return;
+        }
+        c.x += code < k.width - c.x ? code : k.width - c.x;
+        c.pos += dataBytes + (dataBytes & 1u);
+    }
+}
+
 }  // namespace
 
 void RleRows::Reset(const std::uint8_t* data, std::uint64_t bytes, bool four, std::uint64_t width,
@@ -164,7 +248,7 @@ bool RleRows::Prepare(std::uint64_t first, std::uint64_t end, std::uint64_t firs
     while (!c.ended && c.y < end) {
         if (c.y >= first)
             starts_[c.y - first] = Start{c.pos, c.x};
-        WalkRow(codes, c, Target{nullptr, 0, 0});
+        SkipRow(codes, c);
     }
     firstRow_ = first;
     rows_ = end - first;
