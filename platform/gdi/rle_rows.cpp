@@ -53,82 +53,24 @@ std::uint8_t Nibble(std::uint8_t b, std::uint64_t i) {
     return static_cast<std::uint8_t>((i & 1u) ? (b & 0xFu) : (b >> 4));
 }
 
-// Works through the codes of row c.y from c.pos until the row ends, putting
-// its pixels in the target; the cursor then stands at the first code of the
-// next row that has any. Pixels past the right edge are dropped, never
-// wrapped; a delta that would leave the picture, the end-of-bitmap code and
-// the end of the data end the decoding.
-void WalkRow(const Codes& k, Cursor& c, const Target& t) {
-    auto next = [&](std::uint32_t* v) {
-        if (c.pos >= k.bytes)
-            return false;
-        *v = k.data[c.pos++];
-        return true;
-    };
-    for (;;) {
-        std::uint32_t count, code;
-        if (!next(&count) || !next(&code)) {
-            c.ended = true;
-            return;
-        }
-        if (count > 0) {
-            // Writers commonly encode each row out to its padded length.
-            const std::uint64_t n = count < k.width - c.x ? count : k.width - c.x;
-            Put(t, c.x, n, [&](std::uint64_t i) {
-                return k.four ? Nibble(static_cast<std::uint8_t>(code), i)
-                              : static_cast<std::uint8_t>(code);
-            });
-            c.x += n;
-            continue;
-        }
-        if (code == 0) {  // end of line
-            c.x = 0;
-            c.ended = ++c.y >= k.height;
-            return;
-        }
-        if (code == 1) {  // end of bitmap
-            c.ended = true;
-            return;
-        }
-        if (code == 2) {  // delta
-            std::uint32_t dx, dy;
-            if (!next(&dx) || !next(&dy) || dx > k.width - c.x || dy >= k.height - c.y) {
-                c.ended = true;
-                return;
-            }
-            c.x += dx;
-            c.y += dy;
-            if (dy > 0)
-                return;
-            continue;
-        }
-        // An absolute run of `code` pixels, padded to a 16-bit boundary.
-        const std::uint64_t dataBytes = k.four ? (code + 1u) / 2u : code;
-        if (dataBytes > k.bytes - c.pos) {
-            c.ended = true;
-            return;
-        }
-        const std::uint64_t n = code < k.width - c.x ? code : k.width - c.x;
-        const std::uint8_t* p = k.data + c.pos;
-        Put(t, c.x, n, [&](std::uint64_t i) { return k.four ? Nibble(p[i / 2u], i) : p[i]; });
-        c.pos += dataBytes + (dataBytes & 1u);
-        c.x += n;
-    }
-}
-
 // Bytes of codes from the cursor on; the padding of a last absolute run may
 // be missing, which leaves the cursor one past the end.
 std::uint64_t Left(const Codes& k, const Cursor& c) {
     return c.pos < k.bytes ? k.bytes - c.pos : 0;
 }
 
-// Moves the cursor over row c.y as WalkRow does, without decoding. Only an
-// escape (a zero count) can end a row, and the column matters only for a
-// delta's check, so the counts of encoded runs between escapes are summed,
-// eight runs at a time where SSE2 is there: columns clamped at the right
-// edge one run after another end where the clamped sum ends. Every code,
-// escapes and absolute runs included, starts at an even offset.
-void SkipRow(const Codes& k, Cursor& c) {
+// Works through the codes of row c.y from c.pos until the row ends, putting
+// its pixels in the target when there is one; the cursor then stands at the
+// first code of the next row that has any. Pixels past the right edge are
+// dropped, never wrapped; a delta that would leave the picture, the
+// end-of-bitmap code and the end of the data end the decoding.
+//
+// Without a target only the cursor moves. Only an escape (a zero count) can
+// end a row, and the column matters only for a delta's check, so the counts
+// of encoded runs between escapes are summed, eight runs at a time where
+// SSE2 is there: columns clamped at the right edge one run after another end
+// where the clamped sum ends. Every code starts at an even offset.
+void WalkRow(const Codes& k, Cursor& c, const Target* t) {
     std::uint64_t pending = 0;  // summed counts not yet added to c.x
     auto settle = [&] {
         c.x = pending < k.width - c.x ? c.x + pending : k.width;
@@ -136,16 +78,18 @@ void SkipRow(const Codes& k, Cursor& c) {
     };
     for (;;) {
 #if defined(__SSE2__)
-        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-        while (Left(k, c) >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + c.pos));
-            const __m128i counts = _mm_and_si128(v, lowBytes);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, _mm_setzero_si128())) != 0)
-                break;
-            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-            pending += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
-                       static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
-            c.pos += 16;
+        if (!t) {
+            const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+            while (Left(k, c) >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + c.pos));
+                const __m128i counts = _mm_and_si128(v, lowBytes);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, _mm_setzero_si128())) != 0)
+                    break;
+                const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                pending += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                           static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+                c.pos += 16;
+            }
         }
 #endif
         if (Left(k, c) < 2) {
@@ -157,7 +101,17 @@ void SkipRow(const Codes& k, Cursor& c) {
         const std::uint32_t code = k.data[c.pos + 1];
         c.pos += 2;
         if (count > 0) {
-            pending += count;
+            if (!t) {
+                pending += count;
+                continue;
+            }
+            // Writers commonly encode each row out to its padded length.
+            const std::uint64_t n = count < k.width - c.x ? count : k.width - c.x;
+            Put(*t, c.x, n, [&](std::uint64_t i) {
+                return k.four ? Nibble(static_cast<std::uint8_t>(code), i)
+                              : static_cast<std::uint8_t>(code);
+            });
+            c.x += n;
             continue;
         }
         settle();
@@ -188,13 +142,19 @@ void SkipRow(const Codes& k, Cursor& c) {
                 return;
             continue;
         }
+        // An absolute run of `code` pixels, padded to a 16-bit boundary.
         const std::uint64_t dataBytes = k.four ? (code + 1u) / 2u : code;
         if (dataBytes > Left(k, c)) {
             c.ended = true;
             return;
         }
-        c.x += code < k.width - c.x ? code : k.width - c.x;
+        const std::uint64_t n = code < k.width - c.x ? code : k.width - c.x;
+        if (t) {
+            const std::uint8_t* p = k.data + c.pos;
+            Put(*t, c.x, n, [&](std::uint64_t i) { return k.four ? Nibble(p[i / 2u], i) : p[i]; });
+        }
         c.pos += dataBytes + (dataBytes & 1u);
+        c.x += n;
     }
 }
 
@@ -248,7 +208,7 @@ bool RleRows::Prepare(std::uint64_t first, std::uint64_t end, std::uint64_t firs
     while (!c.ended && c.y < end) {
         if (c.y >= first)
             starts_[c.y - first] = Start{c.pos, c.x};
-        SkipRow(codes, c);
+        WalkRow(codes, c, nullptr);
     }
     firstRow_ = first;
     rows_ = end - first;
@@ -274,8 +234,8 @@ const std::uint8_t* RleRows::Row(std::uint64_t y) const {
     const Start& s = starts_[y - firstRow_];
     if (s.pos != kNoCodes) {
         Cursor c{s.pos, s.x, y, false};
-        WalkRow(Codes{data_, bytes_, four_, width_, height_}, c,
-                Target{out, firstColumn_, firstColumn_ + columns_});
+        const Target target{out, firstColumn_, firstColumn_ + columns_};
+        WalkRow(Codes{data_, bytes_, four_, width_, height_}, c, &target);
     }
     heldRow_[slot] = y;
     heldUse_[slot] = ++clock_;
