@@ -8,7 +8,8 @@
 # (bench/open_compare.sh, which FILE goes to). With -B the graphics calls of
 # revision REV are built with today's benchmark sources and measured in the
 # same processes' turns, for "faster than before" rows. PIXMEND_BENCH_CPU
-# pins the graphics benchmarks to one cpu with taskset.
+# pins the graphics benchmarks to one cpu with taskset. PIXMEND_BENCH_RLE_FILE
+# names an RLE BMP written by another program for one more strip row.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -142,6 +143,19 @@ row "400 %, 7680 x 4320 destination beyond the cache (ours / limit)" \
 row "SetDIBits + GetDIBits 4000 x 3000 24-bit (ours / bound)" \
     "the same bytes copied, faster stores" \
     "$(lesser "$(ours CopySetGet)" "$(ours StreamCopySetGet)")" "$(ours SetGetDIBits24)" us over
+row "RLE8 4000 x 4000, one scroll step's 800 x 16 strip: <= 0.5 ms (ours / target)" "target" 500 \
+    "$(ours PaintStripRle8Photo4000)" us over
+row "The same strip of the same picture stored plain (ours / plain)" "8-bit rows" \
+    "$(ours PaintStripPlain8Photo4000)" "$(ours PaintStripRle8Photo4000)" us over
+if [ -n "$old" ]; then
+    row "RLE8 strip against $before (before / ours)" "$before" \
+        "$(earlier PaintStripRle8Photo4000)" "$(ours PaintStripRle8Photo4000)" us under
+fi
+if [ -n "${PIXMEND_BENCH_RLE_FILE:-}" ]; then
+    row "RLE8 strip of $(basename "$PIXMEND_BENCH_RLE_FILE") (ours / limit)" \
+        "one read of the codes below the strip" "$(ours ReadCodesBelowStripLimit)" \
+        "$(ours PaintStripFromFile)" us over
+fi
 limit=$(program read_limit_huge)
 row "First open of the 144 MB file to paint (Fit), fresh process: <= 1.2x (ours / limit)" \
     "the same read pattern in C into fresh memory" "$limit" "$(program first_open_fit)" ms over

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gdi {
 
 namespace {
@@ -39,8 +43,6 @@ struct Target {
 // value(i).
 template <typename Value>
 void Put(const Target& t, std::uint64_t x, std::uint64_t count, Value value) {
-    if (!t.out)
-        return;
     const std::uint64_t from = x < t.first ? t.first : x;
     const std::uint64_t to = x + count < t.end ? x + count : t.end;
     for (std::uint64_t at = from; at < to; ++at)
@@ -51,34 +53,68 @@ std::uint8_t Nibble(std::uint8_t b, std::uint64_t i) {
     return static_cast<std::uint8_t>((i & 1u) ? (b & 0xFu) : (b >> 4));
 }
 
+// Bytes of codes from the cursor on; the padding of a last absolute run may
+// be missing, which leaves the cursor one past the end.
+std::uint64_t Left(const Codes& k, const Cursor& c) {
+    return c.pos < k.bytes ? k.bytes - c.pos : 0;
+}
+
 // Works through the codes of row c.y from c.pos until the row ends, putting
-// its pixels in the target; the cursor then stands at the first code of the
-// next row that has any. Pixels past the right edge are dropped, never
-// wrapped; a delta that would leave the picture, the end-of-bitmap code and
-// the end of the data end the decoding.
-void WalkRow(const Codes& k, Cursor& c, const Target& t) {
-    auto next = [&](std::uint32_t* v) {
-        if (c.pos >= k.bytes)
-            return false;
-        *v = k.data[c.pos++];
-        return true;
+// its pixels in the target when there is one; the cursor then stands at the
+// first code of the next row that has any. Pixels past the right edge are
+// dropped, never wrapped; a delta that would leave the picture, the
+// end-of-bitmap code and the end of the data end the decoding.
+//
+// Without a target only the cursor moves. Only an escape (a zero count) can
+// end a row, and the column matters only for a delta's check, so the counts
+// of encoded runs between escapes are summed, eight runs at a time where
+// SSE2 is there: columns clamped at the right edge one run after another end
+// where the clamped sum ends. Every code starts at an even offset.
+void WalkRow(const Codes& k, Cursor& c, const Target* t) {
+    std::uint64_t pending = 0;  // summed counts not yet added to c.x
+    auto settle = [&] {
+        c.x = pending < k.width - c.x ? c.x + pending : k.width;
+        pending = 0;
     };
     for (;;) {
-        std::uint32_t count, code;
-        if (!next(&count) || !next(&code)) {
+#if defined(__SSE2__)
+        if (!t) {
+            const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+            while (Left(k, c) >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k.data + c.pos));
+                const __m128i counts = _mm_and_si128(v, lowBytes);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, _mm_setzero_si128())) != 0)
+                    break;
+                const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                pending += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                           static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+                c.pos += 16;
+            }
+        }
+#endif
+        if (Left(k, c) < 2) {
+            settle();
             c.ended = true;
             return;
         }
+        const std::uint32_t count = k.data[c.pos];
+        const std::uint32_t code = k.data[c.pos + 1];
+        c.pos += 2;
         if (count > 0) {
+            if (!t) {
+                pending += count;
+                continue;
+            }
             // Writers commonly encode each row out to its padded length.
             const std::uint64_t n = count < k.width - c.x ? count : k.width - c.x;
-            Put(t, c.x, n, [&](std::uint64_t i) {
+            Put(*t, c.x, n, [&](std::uint64_t i) {
                 return k.four ? Nibble(static_cast<std::uint8_t>(code), i)
                               : static_cast<std::uint8_t>(code);
             });
             c.x += n;
             continue;
         }
+        settle();
         if (code == 0) {  // end of line
             c.x = 0;
             c.ended = ++c.y >= k.height;
@@ -89,8 +125,14 @@ void WalkRow(const Codes& k, Cursor& c, const Target& t) {
             return;
         }
         if (code == 2) {  // delta
-            std::uint32_t dx, dy;
-            if (!next(&dx) || !next(&dy) || dx > k.width - c.x || dy >= k.height - c.y) {
+            if (Left(k, c) < 2) {
+                c.ended = true;
+                return;
+            }
+            const std::uint32_t dx = k.data[c.pos];
+            const std::uint32_t dy = k.data[c.pos + 1];
+            c.pos += 2;
+            if (dx > k.width - c.x || dy >= k.height - c.y) {
                 c.ended = true;
                 return;
             }
@@ -102,13 +144,15 @@ void WalkRow(const Codes& k, Cursor& c, const Target& t) {
         }
         // An absolute run of `code` pixels, padded to a 16-bit boundary.
         const std::uint64_t dataBytes = k.four ? (code + 1u) / 2u : code;
-        if (dataBytes > k.bytes - c.pos) {
+        if (dataBytes > Left(k, c)) {
             c.ended = true;
             return;
         }
         const std::uint64_t n = code < k.width - c.x ? code : k.width - c.x;
-        const std::uint8_t* p = k.data + c.pos;
-        Put(t, c.x, n, [&](std::uint64_t i) { return k.four ? Nibble(p[i / 2u], i) : p[i]; });
+        if (t) {
+            const std::uint8_t* p = k.data + c.pos;
+            Put(*t, c.x, n, [&](std::uint64_t i) { return k.four ? Nibble(p[i / 2u], i) : p[i]; });
+        }
         c.pos += dataBytes + (dataBytes & 1u);
         c.x += n;
     }
@@ -164,7 +208,7 @@ bool RleRows::Prepare(std::uint64_t first, std::uint64_t end, std::uint64_t firs
     while (!c.ended && c.y < end) {
         if (c.y >= first)
             starts_[c.y - first] = Start{c.pos, c.x};
-        WalkRow(codes, c, Target{nullptr, 0, 0});
+        WalkRow(codes, c, nullptr);
     }
     firstRow_ = first;
     rows_ = end - first;
@@ -190,8 +234,8 @@ const std::uint8_t* RleRows::Row(std::uint64_t y) const {
     const Start& s = starts_[y - firstRow_];
     if (s.pos != kNoCodes) {
         Cursor c{s.pos, s.x, y, false};
-        WalkRow(Codes{data_, bytes_, four_, width_, height_}, c,
-                Target{out, firstColumn_, firstColumn_ + columns_});
+        const Target target{out, firstColumn_, firstColumn_ + columns_};
+        WalkRow(Codes{data_, bytes_, four_, width_, height_}, c, &target);
     }
     heldRow_[slot] = y;
     heldUse_[slot] = ++clock_;

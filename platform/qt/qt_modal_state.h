@@ -12,12 +12,14 @@ namespace qtbackend {
 
 struct ModalState {
     QPointer<QDialog> dialog;
+    QMetaObject::Connection watch;
     bool finished = false;
     std::function<void()> onFinished;
 
     ModalState() = default;
-    // Disconnects before deleting the dialog: closing must not call back into
-    // a caller that is already done with it.
+    // Disconnects its own connections before deleting the dialog: closing
+    // must not call back into a caller that is already done with it. Those
+    // connections use the dialog as their context.
     ~ModalState();
     ModalState(const ModalState&) = delete;
     ModalState& operator=(const ModalState&) = delete;

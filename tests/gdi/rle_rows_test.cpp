@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -111,7 +110,10 @@ struct RlePicture {
     Bytes codes;
 };
 
-RlePicture MakeRle(std::int32_t width, std::int32_t height, bool four, std::mt19937& rng) {
+// With `shortRuns`, most codes are encoded runs of one to three pixels, so
+// that many follow each other between escapes.
+RlePicture MakeRle(std::int32_t width, std::int32_t height, bool four, std::mt19937& rng,
+                   bool shortRuns = false) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int maxIndex = four ? 15 : 255;
     RlePicture p{width, height, four, {}, {}};
@@ -123,7 +125,11 @@ RlePicture MakeRle(std::int32_t width, std::int32_t height, bool four, std::mt19
     int x = 0, y = 0;
     while (y < height) {
         const int left = width - x;
-        const int kind = pick(0, 9);
+        int kind = pick(0, 9);
+        if (shortRuns) {
+            const int k = pick(0, 39);
+            kind = k < 2 ? k : k < 38 ? 2 : 6;
+        }
         if (left == 0 || kind == 0) {
             if (pick(0, 3) == 0 && y + 2 < height) {
                 // Skip to a later row, keeping the column.
@@ -133,8 +139,10 @@ RlePicture MakeRle(std::int32_t width, std::int32_t height, bool four, std::mt19
             } else {
                 if (left > 0 && pick(0, 2) == 0) {
                     // Padding runs past the edge, dropped.
-                    const int n = pick(left, left + 7);
-                    c.push_back(static_cast<std::uint8_t>(std::min(n, 255)));
+                    // A count holds at most 255: a longer row keeps its
+                    // last pixels unset.
+                    const int n = std::min(pick(left, left + 7), 255);
+                    c.push_back(static_cast<std::uint8_t>(n));
                     c.push_back(static_cast<std::uint8_t>(pick(1, 255)));
                     for (int i = 0; i < std::min(n, left); ++i)
                         at(x + i, y) = static_cast<std::uint8_t>(
@@ -149,7 +157,7 @@ RlePicture MakeRle(std::int32_t width, std::int32_t height, bool four, std::mt19
             c.insert(c.end(), {0, 2, static_cast<std::uint8_t>(dx), 0});
             x += dx;
         } else if (kind <= 5 || left < 3) {
-            const int n = pick(1, std::min(left, 255));
+            const int n = pick(1, std::min(left, shortRuns ? 3 : 255));
             const std::uint8_t v = static_cast<std::uint8_t>(pick(0, 255));
             c.push_back(static_cast<std::uint8_t>(n));
             c.push_back(v);
@@ -204,7 +212,7 @@ TEST(RleRowsTest, DrawnLikeThePlainPictureOnRandomInputs) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 300; ++round) {
         const bool four = round % 2 == 1;
-        const RlePicture p = MakeRle(pick(1, 300), pick(1, 40), four, rng);
+        const RlePicture p = MakeRle(pick(1, 300), pick(1, 40), four, rng, round % 4 >= 2);
         const std::vector<std::uint32_t> table = RandomTable(four ? 16 : 256, rng);
         const Block rle(p.width, p.height, four ? 4 : 8, four ? BI_RLE4 : BI_RLE8, table, p.codes);
         const Block plain(p.width, p.height, 8, BI_RGB, table, PlainRows(p));

@@ -367,6 +367,24 @@ TEST_F(FileDialogTest, RealDialogShowsEveryColumnWhole) {
     dialog->Cancel();
 }
 
+// Each dialog reads as the window it is, also one made where an earlier one
+// lay in memory: its deletion reaches Qt's accessibility cache, which would
+// otherwise take the new dialog for the deleted one and leave it out.
+TEST_F(FileDialogTest, RealDialogsReadAsWindowsOneAfterAnother) {
+    Touch("A.BMP");
+    for (int round = 0; round < 20; ++round) {
+        bool finished = false;
+        auto dialog = ShowFolder(folder_, 1, &finished);
+        ASSERT_NE(dialog, nullptr);
+        const std::vector<std::string> windows = qtbackend::testing::AccessibleTopLevels();
+        EXPECT_NE(std::find(windows.begin(), windows.end(), "dialog Open"), windows.end())
+            << "round " << round;
+        dialog->Cancel();
+        dialog.reset();
+        automation::ProcessPending();
+    }
+}
+
 // Without a handler the real dialog waits; a quit message ends it as a cancel.
 TEST_F(FileDialogTest, RealDialogEndsOnQuit) {
     std::strcpy(file_, Touch("A.BMP").c_str());

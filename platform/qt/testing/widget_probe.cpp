@@ -148,6 +148,16 @@ bool DescribeAccessible(HWND window, AccessibleInfo* info) {
     return true;
 }
 
+std::vector<std::string> AccessibleTopLevels() {
+    std::vector<std::string> out;
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i) {
+        if (QAccessibleInterface* w = app->child(i))
+            out.push_back(RoleName(w->role()) + " " + w->text(QAccessible::Name).toStdString());
+    }
+    return out;
+}
+
 bool DoAccessibleAction(HWND window, const std::string& action) {
     QAccessibleInterface* a = InterfaceOf(window);
     QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr;

@@ -5,6 +5,7 @@
 #include "platform/win16.h"
 
 #include <string>
+#include <vector>
 
 namespace qtbackend::testing {
 
@@ -53,6 +54,9 @@ struct AccessibleInfo {
     bool checked = false;
 };
 bool DescribeAccessible(HWND window, AccessibleInfo* info);
+// The top-level windows a screen reader finds under the application, as
+// "role name" (for example "dialog Open"), in the order it lists them.
+std::vector<std::string> AccessibleTopLevels();
 // Runs an accessible action ("Press", "Toggle") of that widget, as an
 // assistive technology does; false when it has none of that name.
 bool DoAccessibleAction(HWND window, const std::string& action);
