@@ -16,7 +16,7 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0 clang libclang-rt-dev)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth)
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth xclip)
 
 install_packages() {
     local missing=()
@@ -82,6 +82,8 @@ bench)
     bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
     # The colour operations against GraphicsMagick on one core.
     bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
+    # Copy DIB and Paste, and xclip receiving the copy on an X server.
+    bench/clipboard_compare.sh -b build-bench/bench/pixmend_app_bench
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2
