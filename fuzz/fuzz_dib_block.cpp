@@ -11,18 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 4) {
-        return 0;
-    }
-    const std::uint8_t* bytes = data + 4;
-    const std::size_t count = size - 4;
-    // Sizes far beyond the bytes are folded back into them.
-    DWORD blockSize = fuzz::Little(data, 4);
-    if (blockSize > count + 0x20000u) {
-        blockSize = static_cast<DWORD>(blockSize % (count + 1));
-    }
-    HGLOBAL dib = fuzz::BlockOf(bytes, count, blockSize);
-    if (dib != nullptr) {
+    if (HGLOBAL dib = fuzz::PackedDibOf(data, size)) {
         fuzz::UseImage(dib);
         GlobalFree(dib);
     }

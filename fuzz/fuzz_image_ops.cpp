@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
-
 // The dither works every pixel through four calls: only this many pixels,
 // and the last row, are worked.
 constexpr LONG kDitheredPixels = 4096;
@@ -55,7 +53,7 @@ Answers AnswersOf(const std::uint8_t* p) {
     a.mirrorHoriz = (p[4] & 1u) != 0;
     a.mirrorVert = (p[4] & 2u) != 0;
     a.stretchMode = static_cast<SHORT>(BLACKONWHITE + ((p[4] >> 2) & 3u) % 3u);
-    a.displayBits = kDisplayFormats[(p[4] >> 4) % 6u];
+    a.displayBits = fuzz::kDisplayFormats[(p[4] >> 4) % 6u];
     a.threshold = p[5];
     return a;
 }
@@ -115,21 +113,23 @@ void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
     HGLOBAL resized = GlobalReAlloc(dib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
     if (resized != nullptr) {
         dib = resized;
-        auto* block = static_cast<BYTE*>(GlobalLock(dib));
+    }
+    auto* block = resized != nullptr ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+    if (block != nullptr) {
         std::memcpy(block, &layout.header, sizeof layout.header);
         if (layout.colors > 0) {
             GetSystemPaletteEntries(dc, 0, layout.colors,
                                     reinterpret_cast<PALETTEENTRY*>(block + 40));
         }
-        SelectObject(dc, previous);
+    }
+    SelectObject(dc, previous);
+    if (block != nullptr) {
         BYTE* rows = block + layout.headBytes;
         if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(a.height), rows,
                       reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS) != a.height) {
             std::memset(rows, 0, layout.pixelBytes);
         }
         GlobalUnlock(dib);
-    } else {
-        SelectObject(dc, previous);
     }
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -274,13 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const Answers answers = AnswersOf(data);
-    const std::uint8_t* bytes = data + kAnswers + 4;
-    const std::size_t count = size - kAnswers - 4;
-    DWORD blockSize = fuzz::Little(data + kAnswers, 4);
-    if (blockSize > count + 0x20000u) {
-        blockSize = static_cast<DWORD>(blockSize % (count + 1));
-    }
-    HGLOBAL image = fuzz::BlockOf(bytes, count, blockSize);
+    HGLOBAL image = fuzz::PackedDibOf(data + kAnswers, size - kAnswers);
     if (image == nullptr) {
         return 0;
     }

@@ -25,8 +25,6 @@ namespace {
 // a huge one is refused rather than converted for long.
 constexpr std::uint64_t kMemoryLimit = std::uint64_t{2} << 20;
 
-constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
-
 // The view's client area, and a part of it as an uncovered strip gives it.
 constexpr SHORT kClientWidth = 48;
 constexpr SHORT kClientHeight = 36;
@@ -192,6 +190,18 @@ HGLOBAL BlockOf(const std::uint8_t* bytes, std::size_t count, DWORD size) {
     }
     GlobalUnlock(dib);
     return dib;
+}
+
+HGLOBAL PackedDibOf(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return nullptr;
+    }
+    const std::size_t count = size - 4;
+    DWORD blockSize = Little(data, 4);
+    if (blockSize > count + 0x20000u) {
+        blockSize = static_cast<DWORD>(blockSize % (count + 1));
+    }
+    return BlockOf(data + 4, count, blockSize);
 }
 
 HGLOBAL CopyOf(HGLOBAL dib) {

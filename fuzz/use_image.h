@@ -10,6 +10,9 @@
 
 namespace fuzz {
 
+// The display formats the program runs at: bits per pixel.
+inline constexpr int kDisplayFormats[] = {1, 4, 8, 16, 24, 32};
+
 // Sets the memory limit the targets run under (a block or a device bitmap
 // beyond it is refused as if the memory could not be had) and the 24-bit
 // display.
@@ -36,6 +39,12 @@ class MemoryFile {
 // A new block of `size` bytes holding the first of `bytes` that fit, zero
 // beyond them: a packed DIB as Paste hands it over. Null when no memory.
 HGLOBAL BlockOf(const std::uint8_t* bytes, std::size_t count, DWORD size);
+
+// The block an input describes as the block's size (4 bytes, little-endian;
+// sizes far beyond the bytes are folded back into them) and its bytes: the
+// packed DIB a paste may hand over, shorter or longer than its header says.
+// Null when the input is shorter than the size or there is no memory.
+HGLOBAL PackedDibOf(const std::uint8_t* data, std::size_t size);
 
 // A new block with the same bytes as `dib`. Null when no memory.
 HGLOBAL CopyOf(HGLOBAL dib);
