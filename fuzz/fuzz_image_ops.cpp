@@ -1,9 +1,8 @@
 // Each image operation on a packed DIB in a block whose size the input
-// chooses, making the platform calls the operation makes once its dialog
-// has been answered. The input is the answers (width and height, 2 bytes
-// each; a byte of mirror flags, stretch mode and display format; the
-// threshold), then the block as the packed DIB target takes it: its size (4
-// bytes) and its bytes.
+// chooses, as the operation goes on once its dialog has been answered. The
+// input is the answers (width and height, 2 bytes each; a byte of mirror
+// flags, stretch mode and display format; the threshold), then the block as
+// the packed DIB target takes it: its size (4 bytes) and its bytes.
 #include "fuzz/use_image.h"
 #include "image/dib.h"
 #include "ops/change_size.h"
@@ -77,62 +76,20 @@ struct Locked {
     BITMAPINFOHEADER header;
 };
 
-// Change Size: the old image stretched into a device bitmap of the new
-// size in the display's format, mirrored by negative extents, and read back
-// into the resized block.
+// Change Size as its dialog's answers ask.
 void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    const SHORT planes = GetDeviceCaps(dc, PLANES);
-    const SHORT bits = GetDeviceCaps(dc, BITSPIXEL);
-    HBITMAP bitmap = CreateBitmap(a.width, a.height, static_cast<UINT>(planes),
-                                  static_cast<UINT>(bits), nullptr);
-    if (bitmap == nullptr) {
-        DeleteDC(dc);
-        return;
-    }
-    HGDIOBJ previous = SelectObject(dc, bitmap);
+    SHORT mode = a.stretchMode;
     {
         Locked old(dib);
-        const BYTE* rows =
-            old.block + (DibBits(old.header) < old.size ? DibBits(old.header) : old.size);
         const std::int64_t wide =
             std::max<std::int64_t>(std::abs(std::int64_t{Low16(old.header.biWidth)}), a.width);
         const std::int64_t tall =
             std::max<std::int64_t>(std::abs(std::int64_t{Low16(old.header.biHeight)}), a.height);
-        SetStretchBltMode(dc, wide * tall > kCombinedPixels ? COLORONCOLOR : a.stretchMode);
-        StretchDIBits(dc, a.mirrorHoriz ? static_cast<SHORT>(a.width - 1) : SHORT{0},
-                      a.mirrorVert ? static_cast<SHORT>(a.height - 1) : SHORT{0},
-                      a.mirrorHoriz ? static_cast<SHORT>(-a.width) : a.width,
-                      a.mirrorVert ? static_cast<SHORT>(-a.height) : a.height, 0, 0,
-                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.header.biWidth))),
-                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.header.biHeight))), rows,
-                      reinterpret_cast<const BITMAPINFO*>(old.block), DIB_RGB_COLORS, SRCCOPY);
-    }
-    const SizeLayout layout = SizeLayoutOf(
-        a.width, a.height, static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
-    HGLOBAL resized = GlobalReAlloc(dib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
-    if (resized != nullptr) {
-        dib = resized;
-    }
-    auto* block = resized != nullptr ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
-    if (block != nullptr) {
-        std::memcpy(block, &layout.header, sizeof layout.header);
-        if (layout.colors > 0) {
-            GetSystemPaletteEntries(dc, 0, layout.colors,
-                                    reinterpret_cast<PALETTEENTRY*>(block + 40));
+        if (wide * tall > kCombinedPixels) {
+            mode = COLORONCOLOR;
         }
     }
-    SelectObject(dc, previous);
-    if (block != nullptr) {
-        BYTE* rows = block + layout.headBytes;
-        if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(a.height), rows,
-                      reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS) != a.height) {
-            std::memset(rows, 0, layout.pixelBytes);
-        }
-        GlobalUnlock(dib);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    StretchDib(&dib, a.width, a.height, a.mirrorHoriz ? 1 : 0, a.mirrorVert ? 1 : 0, mode);
 }
 
 // The palette editor: a working copy of the entries present, each snapped
@@ -176,38 +133,16 @@ void InvertCalls(HGLOBAL& dib) {
     }
 }
 
-// Monochromatic by threshold: the rows set into a one-bit bitmap through
-// the thresholded table, read back into the resized block.
+// Monochromatic by threshold, for the images the command converts.
 void ThresholdCalls(HGLOBAL& dib, const Answers& a) {
-    HBITMAP mono = nullptr;
-    HDC screen = GetDC(nullptr);
-    MonoLayout layout{};
+    bool converts = false;
     {
         Locked image(dib);
-        HGLOBAL reduced = nullptr;
-        if (DibNumColors(image.header) != 0 && FitsDeviceBitmaps(image.header)) {
-            reduced = ThresholdTable(image.block, image.size, a.threshold);
-        }
-        if (reduced == nullptr) {
-            ReleaseDC(nullptr, screen);
-            return;
-        }
-        const SHORT height = Low16(image.header.biHeight);
-        mono = CreateBitmap(Low16(image.header.biWidth), height, 1, 1, nullptr);
-        if (mono != nullptr) {
-            SetDIBits(screen, mono, 0, static_cast<WORD>(height),
-                      DibRowsIn(image.block, image.size, image.header),
-                      static_cast<const BITMAPINFO*>(GlobalLock(reduced)), DIB_RGB_COLORS);
-            GlobalUnlock(reduced);
-        }
-        GlobalFree(reduced);
-        layout = MonoLayoutOf(image.header.biWidth, image.header.biHeight);
+        converts = DibNumColors(image.header) != 0 && FitsDeviceBitmaps(image.header);
     }
-    if (mono != nullptr) {
-        StoreMonoImage(&dib, screen, mono, layout);
-        DeleteObject(mono);
+    if (converts) {
+        ThresholdDib(&dib, a.threshold);
     }
-    ReleaseDC(nullptr, screen);
 }
 
 // Dithered monochrome: the image set into a bitmap of the display's format,

@@ -58,6 +58,32 @@ void DestinationAxis(SHORT size, WORD mirror, SHORT* origin, SHORT* extent) {
     *extent = mirror != 0 ? static_cast<SHORT>(-size) : size;
 }
 
+// The image that a size change makes: the 40-byte header of `width` x
+// `height` pixels at `bitCount` bits, the colour count (none from 24 bits
+// up), the bytes of header and table (16-bit), and of the rows (32-bit).
+struct SizeLayout {
+    BITMAPINFOHEADER header;
+    WORD colors;
+    WORD headBytes;
+    DWORD pixelBytes;
+};
+
+SizeLayout SizeLayoutOf(SHORT width, SHORT height, WORD bitCount) {
+    SizeLayout layout{};
+    // From 24 bits up no table.
+    layout.colors =
+        static_cast<SHORT>(bitCount) < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
+    layout.header.biSize = 40;
+    layout.header.biWidth = width;
+    layout.header.biHeight = height;
+    layout.header.biPlanes = 1;
+    layout.header.biBitCount = bitCount;
+    layout.headBytes = static_cast<WORD>((layout.colors * 4u + 40u) & 0xFFFFu);
+    layout.pixelBytes =
+        DibRowBytes(layout.header.biWidth, bitCount) * static_cast<DWORD>(layout.header.biHeight);
+    return layout;
+}
+
 }  // namespace
 
 BOOL SIZEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
@@ -98,93 +124,59 @@ BOOL SIZEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     }
 }
 
-SizeLayout SizeLayoutOf(SHORT width, SHORT height, WORD bitCount) {
-    SizeLayout layout{};
-    // From 24 bits up no table.
-    layout.colors =
-        static_cast<SHORT>(bitCount) < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
-    layout.header.biSize = 40;
-    layout.header.biWidth = width;
-    layout.header.biHeight = height;
-    layout.header.biPlanes = 1;
-    layout.header.biBitCount = bitCount;
-    layout.headBytes = static_cast<WORD>((layout.colors * 4u + 40u) & 0xFFFFu);
-    layout.pixelBytes =
-        DibRowBytes(layout.header.biWidth, bitCount) * static_cast<DWORD>(layout.header.biHeight);
-    return layout;
-}
-
-void ChangeSize(DibWindow* window) {
-    DibWindow& w = *window;
-    auto* block = static_cast<BYTE*>(GlobalLock(w.hDib));
-    if (block == nullptr) {
-        return;
-    }
-    const DWORD oldSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
-    sizeWidth = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth)));
-    sizeHeight = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight)));
-    mirrorHoriz = 0;
-    mirrorVert = 0;
-
-    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&SIZEDLGPROC), theApp->hInstance);
-    const SHORT result =
-        DialogBox(theApp->hInstance, "SizeDlg", w.hwnd, reinterpret_cast<DLGPROC>(proc));
-    FreeProcInstance(proc);
-    if (result == 0 || result == -1) {
-        GlobalUnlock(w.hDib);
-        return;
-    }
-
+bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD mirrorVert,
+                SHORT mode) {
     HDC dc = CreateCompatibleDC(nullptr);
     const SHORT planes = GetDeviceCaps(dc, PLANES);
     const SHORT bits = GetDeviceCaps(dc, BITSPIXEL);
-    HBITMAP bitmap = dc != nullptr ? CreateBitmap(sizeWidth, sizeHeight, static_cast<UINT>(planes),
+    HBITMAP bitmap = dc != nullptr ? CreateBitmap(width, height, static_cast<UINT>(planes),
                                                   static_cast<UINT>(bits), nullptr)
                                    : nullptr;
     if (bitmap == nullptr) {
-        GlobalUnlock(w.hDib);
-        Report(w, "Out of memory");
         if (dc != nullptr) {
             DeleteDC(dc);
         }
-        return;
+        return false;
     }
 
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     HGDIOBJ previous = SelectObject(dc, bitmap);
-    // Rows that would begin past the block's end are handed as its end,
-    // where the display services find nothing to draw.
-    DWORD bitsOffset = DibBits(old);
-    if (bitsOffset > oldSize) {
-        bitsOffset = oldSize;
+    auto* block = static_cast<BYTE*>(GlobalLock(*dib));
+    if (block != nullptr) {
+        const DWORD oldSize = GlobalSize(*dib);
+        const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
+        // Rows that would begin past the block's end are handed as its end,
+        // where the display services find nothing to draw.
+        DWORD bitsOffset = DibBits(old);
+        if (bitsOffset > oldSize) {
+            bitsOffset = oldSize;
+        }
+        SetStretchBltMode(dc, mode);
+        SHORT x, y, extentX, extentY;
+        DestinationAxis(width, mirrorHoriz, &x, &extentX);
+        DestinationAxis(height, mirrorVert, &y, &extentY);
+        StretchDIBits(dc, x, y, extentX, extentY, 0, 0,
+                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth))),
+                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight))),
+                      block + bitsOffset, reinterpret_cast<const BITMAPINFO*>(block),
+                      DIB_RGB_COLORS, SRCCOPY);
+        GlobalUnlock(*dib);
     }
-    SetStretchBltMode(dc, stretchMode);
-    SHORT x, y, width, height;
-    DestinationAxis(sizeWidth, mirrorHoriz, &x, &width);
-    DestinationAxis(sizeHeight, mirrorVert, &y, &height);
-    StretchDIBits(dc, x, y, width, height, 0, 0,
-                  static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth))),
-                  static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight))), block + bitsOffset,
-                  reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
-    GlobalUnlock(w.hDib);
 
     // The display's format as a 16-bit product.
-    const SizeLayout layout =
-        SizeLayoutOf(sizeWidth, sizeHeight,
-                     static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
-    HGLOBAL resized = GlobalReAlloc(w.hDib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
+    const SizeLayout layout = SizeLayoutOf(
+        width, height, static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
+    HGLOBAL resized = GlobalReAlloc(*dib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
     if (resized == nullptr) {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         SelectObject(dc, previous);
         DeleteObject(bitmap);
         DeleteDC(dc);
-        Report(w, "Out of memory");
-        return;
+        return false;
     }
 
-    w.hDib = resized;
-    block = static_cast<BYTE*>(GlobalLock(w.hDib));
+    *dib = resized;
+    block = static_cast<BYTE*>(GlobalLock(*dib));
     if (block != nullptr) {
         std::memcpy(block, &layout.header, sizeof layout.header);
         if (layout.colors > 0) {
@@ -195,19 +187,45 @@ void ChangeSize(DibWindow* window) {
     SelectObject(dc, previous);
     if (block != nullptr) {
         BYTE* rows = block + layout.headBytes;
-        const SHORT written = GetDIBits(dc, bitmap, 0, static_cast<UINT>(sizeHeight), rows,
+        const SHORT written = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows,
                                         reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
         // Whatever the conversion did not write would show the old image's
         // bytes: the picture is black instead.
-        if (written != sizeHeight) {
+        if (written != height) {
             std::memset(rows, 0, layout.pixelBytes);
         }
-        GlobalUnlock(w.hDib);
+        GlobalUnlock(*dib);
     }
     DeleteObject(bitmap);
     DeleteDC(dc);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return true;
+}
 
+void ChangeSize(DibWindow* window) {
+    DibWindow& w = *window;
+    const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
+    if (block == nullptr) {
+        return;
+    }
+    const BITMAPINFOHEADER old = ReadDibHeader(block, GlobalSize(w.hDib));
+    GlobalUnlock(w.hDib);
+    sizeWidth = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth)));
+    sizeHeight = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight)));
+    mirrorHoriz = 0;
+    mirrorVert = 0;
+
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&SIZEDLGPROC), theApp->hInstance);
+    const SHORT result =
+        DialogBox(theApp->hInstance, "SizeDlg", w.hwnd, reinterpret_cast<DLGPROC>(proc));
+    FreeProcInstance(proc);
+    if (result == 0 || result == -1) {
+        return;
+    }
+    if (!StretchDib(&w.hDib, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
+        Report(w, "Out of memory");
+        return;
+    }
     w.saved = 0;
     w.NotifyView();
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }

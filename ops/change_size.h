@@ -11,13 +11,11 @@ void ChangeSize(DibWindow* window);
 // The dialog procedure of "SizeDlg".
 BOOL SIZEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The image that a size change makes: the 40-byte header of `width` x
-// `height` pixels at `bitCount` bits, the colour count (none from 24 bits
-// up), the bytes of header and table (16-bit), and of the rows (32-bit).
-struct SizeLayout {
-    BITMAPINFOHEADER header;
-    WORD colors;
-    WORD headBytes;
-    DWORD pixelBytes;
-};
-SizeLayout SizeLayoutOf(SHORT width, SHORT height, WORD bitCount);
+// What Change Size does once its dialog is answered, under the wait cursor:
+// the image in `*dib` stretched with `mode` (mirrored by negative extents)
+// into a device bitmap of `width` x `height` pixels in the display's format,
+// then read back into the block resized to the new image, whose handle is
+// stored in `*dib`. False, with the image unchanged, when the bitmap or the
+// larger block cannot be had.
+bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD mirrorVert,
+                SHORT mode);

@@ -17,62 +17,10 @@ constexpr SHORT kDitheringBox = 130;
 SHORT monoThreshold = 128;
 WORD monoDithering = 0;
 
-void ThresholdToMono(DibWindow& w) {
-    auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
-    if (block == nullptr) {
-        ReportOutOfMemory(w);
-        return;
-    }
-    const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
-    if (DibNumColors(header) == 0) {
-        GlobalUnlock(w.hDib);
-        MessageBox(w.hwnd,
-                   "This is a True Color Bitmap\nUse the Dithering option to convert to mono",
-                   theApp->name, MB_ICONEXCLAMATION);
-        return;
-    }
-    if (RefuseTooLarge(w, header)) {
-        GlobalUnlock(w.hDib);
-        return;
-    }
-    HGLOBAL reduced = ThresholdTable(block, blockSize, monoThreshold);
-    const SHORT width = Low16(header.biWidth);
-    const SHORT height = Low16(header.biHeight);
-    HBITMAP mono = reduced != nullptr ? CreateBitmap(width, height, 1, 1, nullptr) : nullptr;
-    if (mono == nullptr) {
-        GlobalUnlock(w.hDib);
-        if (reduced != nullptr) {
-            GlobalFree(reduced);
-        }
-        ReportOutOfMemory(w);
-        return;
-    }
-    HDC screen = GetDC(nullptr);
-    // Every entry is black or white, so every pixel becomes exactly 0 or 1.
-    const auto* info = static_cast<const BITMAPINFO*>(GlobalLock(reduced));
-    SetDIBits(screen, mono, 0, static_cast<WORD>(height), DibRowsIn(block, blockSize, header), info,
-              DIB_RGB_COLORS);
-    GlobalUnlock(reduced);
-    GlobalFree(reduced);
-
-    const MonoLayout layout = MonoLayoutOf(header.biWidth, header.biHeight);
-    GlobalUnlock(w.hDib);
-    const bool stored = StoreMonoImage(&w.hDib, screen, mono, layout);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(mono);
-    if (!stored) {
-        ReportOutOfMemory(w);
-        return;
-    }
-    w.saved = 0;
-    if (w.view != nullptr) {
-        w.view->Invalidate(nullptr);
-    }
-}
-
-}  // namespace
-
+// A copy of the header and the colour-table entries present in the image
+// block, every entry made black (a sum of blue, green and red up to three
+// times `threshold`) or white, in a block of its own so that the graphics
+// calls read no further than it. Null when no memory.
 HGLOBAL ThresholdTable(const BYTE* block, DWORD blockSize, SHORT threshold) {
     const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
     const DWORD start = header.biSize & 0xFFFFu;
@@ -100,6 +48,69 @@ HGLOBAL ThresholdTable(const BYTE* block, DWORD blockSize, SHORT threshold) {
     }
     GlobalUnlock(copy);
     return copy;
+}
+
+void ThresholdToMono(DibWindow& w) {
+    auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
+    if (block == nullptr) {
+        ReportOutOfMemory(w);
+        return;
+    }
+    const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(w.hDib));
+    GlobalUnlock(w.hDib);
+    if (DibNumColors(header) == 0) {
+        MessageBox(w.hwnd,
+                   "This is a True Color Bitmap\nUse the Dithering option to convert to mono",
+                   theApp->name, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (RefuseTooLarge(w, header)) {
+        return;
+    }
+    if (!ThresholdDib(&w.hDib, monoThreshold)) {
+        ReportOutOfMemory(w);
+        return;
+    }
+    w.saved = 0;
+    if (w.view != nullptr) {
+        w.view->Invalidate(nullptr);
+    }
+}
+
+}  // namespace
+
+bool ThresholdDib(HGLOBAL* dib, SHORT threshold) {
+    auto* block = static_cast<const BYTE*>(GlobalLock(*dib));
+    if (block == nullptr) {
+        return false;
+    }
+    const DWORD blockSize = GlobalSize(*dib);
+    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    HGLOBAL reduced = ThresholdTable(block, blockSize, threshold);
+    const SHORT width = Low16(header.biWidth);
+    const SHORT height = Low16(header.biHeight);
+    HBITMAP mono = reduced != nullptr ? CreateBitmap(width, height, 1, 1, nullptr) : nullptr;
+    if (mono == nullptr) {
+        GlobalUnlock(*dib);
+        if (reduced != nullptr) {
+            GlobalFree(reduced);
+        }
+        return false;
+    }
+    HDC screen = GetDC(nullptr);
+    // Every entry is black or white, so every pixel becomes exactly 0 or 1.
+    const auto* info = static_cast<const BITMAPINFO*>(GlobalLock(reduced));
+    SetDIBits(screen, mono, 0, static_cast<WORD>(height), DibRowsIn(block, blockSize, header), info,
+              DIB_RGB_COLORS);
+    GlobalUnlock(reduced);
+    GlobalFree(reduced);
+
+    const MonoLayout layout = MonoLayoutOf(header.biWidth, header.biHeight);
+    GlobalUnlock(*dib);
+    const bool stored = StoreMonoImage(dib, screen, mono, layout);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(mono);
+    return stored;
 }
 
 BOOL MONODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

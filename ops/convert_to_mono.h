@@ -11,8 +11,11 @@ void ConvertToMono(DibWindow* window);
 // The dialog procedure of "MonoDlg".
 BOOL MONODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A copy of the header and the colour-table entries present in the image
-// block, every entry made black (a sum of blue, green and red up to three
-// times `threshold`) or white, in a block of its own so that the graphics
-// calls read no further than it. Null when no memory.
-HGLOBAL ThresholdTable(const BYTE* block, DWORD blockSize, SHORT threshold);
+// Monochromatic by threshold once the dialog is answered, for an image
+// with a colour table whose sizes fit a device bitmap: the rows set into a
+// one-bit bitmap through a copy of the table made black and white by
+// `threshold` (a sum of blue, green and red up to three times it is black),
+// then read back into the block resized to the one-bit image, whose handle
+// is stored in `*dib`. False, with the image unchanged, when memory runs
+// out.
+bool ThresholdDib(HGLOBAL* dib, SHORT threshold);
