@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BitmapCase{"two_bits", 4, 4, 1, 2, false, 0},
                       BitmapCase{"three_planes_of_two_bits", 4, 4, 3, 2, false, 0},
                       BitmapCase{"no_bits", 4, 4, 1, 0, false, 0},
-                      // 4 GiB of storage: refused before any allocation.
+                      // About 4 and 3 GiB of storage: refused before any allocation.
                       BitmapCase{"largest_at_32_bits", 32767, 32767, 1, 32, false, 0},
                       BitmapCase{"largest_at_24_bits", 32767, 32767, 1, 24, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
