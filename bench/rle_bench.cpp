@@ -52,14 +52,18 @@ Bytes Codes(std::initializer_list<std::uint8_t> unit, int times) {
     return c;
 }
 
-void Paint(benchmark::State& state, HGLOBAL picture, SHORT ySrc, SHORT rows) {
+// Times the paint of `rows` rows of 800 pixels from row `ySrc` of the picture
+// (its rows `bits` bytes into the block) to row `yDest` of an 800 x 600
+// bitmap of the display format; frees the picture.
+void TimePaints(benchmark::State& state, HGLOBAL picture, DWORD bits, SHORT yDest, SHORT ySrc,
+                SHORT rows) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 800, 600);
     HGDIOBJ old = SelectObject(dc, bitmap);
     const auto* p = static_cast<const std::uint8_t*>(GlobalLock(picture));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(StretchDIBits(dc, 0, 0, 800, rows, 0, ySrc, 800, rows, p + 48,
-                                               reinterpret_cast<const BITMAPINFO*>(p),
+        benchmark::DoNotOptimize(StretchDIBits(dc, 0, yDest, 800, rows, 0, ySrc, 800, rows,
+                                               p + bits, reinterpret_cast<const BITMAPINFO*>(p),
                                                DIB_RGB_COLORS, SRCCOPY));
     }
     GlobalUnlock(picture);
@@ -67,6 +71,10 @@ void Paint(benchmark::State& state, HGLOBAL picture, SHORT ySrc, SHORT rows) {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+void Paint(benchmark::State& state, HGLOBAL picture, SHORT ySrc, SHORT rows) {
+    TimePaints(state, picture, 48, 0, ySrc, rows);
 }
 
 // 23 bytes of codes claiming 16384021 x 13 pixels at 4 bits.
@@ -143,24 +151,9 @@ HGLOBAL Photo8(bool rle) {
     return h;
 }
 
+// Rows 600 to 615 from the top, to the bottom of the bitmap.
 void PaintStrip(benchmark::State& state, bool rle) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 800, 600);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    HGLOBAL picture = Photo8(rle);
-    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(picture));
-    // Rows 600 to 615 from the top.
-    const SHORT ySrc = static_cast<SHORT>(kSide - 616);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(StretchDIBits(dc, 0, 584, 800, 16, 0, ySrc, 800, 16, p + 40 + 1024,
-                                               reinterpret_cast<const BITMAPINFO*>(p),
-                                               DIB_RGB_COLORS, SRCCOPY));
-    }
-    GlobalUnlock(picture);
-    GlobalFree(picture);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    TimePaints(state, Photo8(rle), 40 + 1024, 584, static_cast<SHORT>(kSide - 616), 16);
 }
 
 void BM_PaintStripRle8Photo4000(benchmark::State& state) {
@@ -187,23 +180,11 @@ void BM_PaintStripFromFile(benchmark::State& state, const std::string& path) {
     std::memcpy(p, file.data() + 14, file.size() - 14);
     BITMAPINFOHEADER header;
     std::memcpy(&header, p, sizeof header);
+    GlobalUnlock(h);
     const std::uint32_t offBits =
         static_cast<std::uint32_t>(file[10]) | (static_cast<std::uint32_t>(file[11]) << 8) |
         (static_cast<std::uint32_t>(file[12]) << 16) | (static_cast<std::uint32_t>(file[13]) << 24);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 800, 600);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const SHORT ySrc = static_cast<SHORT>(header.biHeight - 616);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            StretchDIBits(dc, 0, 584, 800, 16, 0, ySrc, 800, 16, p + (offBits - 14),
-                          reinterpret_cast<const BITMAPINFO*>(p), DIB_RGB_COLORS, SRCCOPY));
-    }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    GlobalUnlock(h);
-    GlobalFree(h);
+    TimePaints(state, h, offBits - 14, 584, static_cast<SHORT>(header.biHeight - 616), 16);
 }
 
 // The limit of a paint that must find where the strip's rows begin: one
