@@ -83,7 +83,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 user::OpenMenuByLetter(window, 0);
             return 0;
         case WM_SYSKEYUP:
-            // Alt pressed and released with no key between lights the menu bar.
+            // Alt pressed and released with no key or click between lights the menu bar.
             if (wParam == VK_MENU && user::LastKeyDown() == VK_MENU) {
                 user::Window* top = user::Lookup(user::TopLevelOf(window));
                 if (top && top->enabled)

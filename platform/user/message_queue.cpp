@@ -65,7 +65,7 @@ POINT Cursor() {
 POINT g_lastPos{0, 0};
 DWORD g_lastTime = 0;
 DWORD g_lastKeyBits = 0;  // the modifier bits of the key message last read
-WORD g_lastKeyDown = 0;   // the key of the key-down message last read
+WORD g_lastKeyDown = 0;   // the key of the key-down message last read, 0 after a click
 
 std::vector<std::function<bool()>>& Hooks() {
     static std::vector<std::function<bool()>> hooks;
@@ -155,6 +155,9 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             g_lastKeyBits = static_cast<DWORD>(msg->lParam) & (kKeyCtrl | kKeyShift | kKeyAlt);
         if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
             g_lastKeyDown = static_cast<WORD>(msg->wParam);
+        // A button pressed while a key is down makes the key part of a click.
+        if (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN)
+            g_lastKeyDown = 0;
         return true;
     }
     const DWORD quit = remove ? g_quit.exchange(0) : g_quit.load();

@@ -21,7 +21,8 @@ constexpr DWORD kKeyShift = 1u << 26;
 constexpr DWORD kKeyAlt = 1u << 29;
 constexpr DWORD kKeyUp = 1u << 31;
 LPARAM KeyLParam(char ch, bool ctrl, bool shift, bool alt, bool up);
-// The key of the key-down message last read from the queue.
+// The key of the key-down message last read from the queue; 0 when a mouse
+// button was pressed after it.
 WORD LastKeyDown();
 // Posted in place of a window: the message goes to the focus window at the
 // time it is read (keyboard input).

@@ -147,6 +147,21 @@ TEST_F(RealInputTest, TappingAltLightsTheMenuBarWithEveryPopupInitialised) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// A click while Alt is down makes the press part of the click, as Alt+drag
+// is, not a tap.
+TEST_F(RealInputTest, AltHeldOverAClickDoesNotLightTheMenuBar) {
+    ASSERT_TRUE(qtbackend::testing::PressRealKey(VK_MENU, true));
+    ASSERT_TRUE(qtbackend::testing::ClickReal(frame_, true));
+    ASSERT_TRUE(qtbackend::testing::PressRealKey(VK_MENU, false));
+    Pump();
+    EXPECT_EQ(Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(qtbackend::testing::HighlightedMenuTitle(), -1);
+    // A tap after it still lights the bar.
+    ASSERT_TRUE(TypeRealKey(VK_MENU));
+    Pump();
+    EXPECT_EQ(qtbackend::testing::HighlightedMenuTitle(), 0);
+}
+
 // A screen reader presses items without opening their popup: the popup is
 // initialised first, so a grayed item runs nothing.
 TEST_F(RealInputTest, ItemPressedFromOutsideFollowsItsPopupsState) {

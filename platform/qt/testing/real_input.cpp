@@ -84,6 +84,29 @@ bool TypeRealKey(WORD virtualKey, bool ctrl, bool shift, bool alt) {
     return true;
 }
 
+bool PressRealKey(WORD virtualKey, bool down) {
+    QWidget* target = Receiver();
+    const Qt::Key key = QtKeyOf(virtualKey);
+    if (!target || key == Qt::Key_unknown)
+        return false;
+    if (down)
+        QTest::keyPress(target, key);
+    else
+        QTest::keyRelease(target, key);
+    return true;
+}
+
+bool ClickReal(HWND window, bool alt) {
+    const user::Window* w = user::Lookup(window);
+    const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
+    QWidget* target = n ? n->client : nullptr;
+    if (!target || !target->isVisible())
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton, alt ? Qt::AltModifier : Qt::NoModifier,
+                      target->rect().center());
+    return true;
+}
+
 void TypeRealText(const char* text) {
     for (const char* p = text; p && *p; ++p) {
         QWidget* target = Receiver();

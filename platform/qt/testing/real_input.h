@@ -9,6 +9,11 @@ namespace qtbackend::testing {
 
 // False when no widget can take the key.
 bool TypeRealKey(WORD virtualKey, bool ctrl = false, bool shift = false, bool alt = false);
+// Presses (`down`) or releases one key, alone.
+bool PressRealKey(WORD virtualKey, bool down);
+// Clicks the left button in the middle of `window`'s client area, with Alt
+// held when `alt`; false when it is not shown.
+bool ClickReal(HWND window, bool alt = false);
 // Types printable text, one key per character.
 void TypeRealText(const char* text);
 // Whether a popup menu of Qt is open now.
