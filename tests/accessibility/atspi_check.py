@@ -352,6 +352,9 @@ def main():
         desktop = Atspi.get_desktop(0)
 
         def application():
+            if proc.poll() is not None:
+                raise AssertionError("the program exited with %d before it appeared on the "
+                                     "accessibility bus" % proc.returncode)
             for i in range(desktop.get_child_count()):
                 a = desktop.get_child_at_index(i)
                 if a is not None and a.get_name() == "pixmend":
