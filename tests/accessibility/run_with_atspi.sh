@@ -10,8 +10,10 @@ fi
 work=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 mkfifo "$work/display"
-# Xvfb picks a free display and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display and writes its number once it takes clients. It
+# must not reset when its last client leaves (the bus launcher's brief
+# connection): a client connecting during a reset is refused.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 display=
 read -r -t 30 display <"$work/display" || true
@@ -24,3 +26,14 @@ export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$work"
 dbus-run-session -- bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately & exec "$@"' \
     bash "$@"
+status=$?
+if [ "$status" -ne 0 ]; then
+    if kill -0 "$xvfb" 2>/dev/null; then
+        echo "the X server :$display is still running"
+    else
+        echo "the X server :$display has ended"
+    fi
+    ls -la /tmp/.X11-unix/ "/tmp/.X$display-lock" 2>&1
+    cat "$work/xvfb.log"
+fi
+exit "$status"

@@ -89,8 +89,10 @@ class XServer {
             return;
         }
         // The server writes its display number to the pipe once it listens.
-        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen",
-                      "0", "1280x1024x24"},
+        // It never resets: a client connecting while it resets after its last
+        // client left would be refused.
+        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+                      "-screen", "0", "1280x1024x24"},
                      "", "");
         ::close(fds[1]);
         std::string number;
