@@ -16,10 +16,12 @@ class QScrollBar;
 namespace qtbackend {
 
 // Shows the backing store of its window; its mouse input becomes messages.
+// Its class name picks its accessible interface.
 class ClientArea : public QWidget {
-    Q_OBJECT  // its class name picks its accessible interface
+    Q_OBJECT
 
-        public : ClientArea(QWidget* parent, HWND window);
+  public:
+    ClientArea(QWidget* parent, HWND window);
     HWND window() const { return window_; }
 
   protected:

@@ -252,7 +252,6 @@ BOOL DestroyWindow(HWND window) {
         return FALSE;
     w->destroying = true;
     const bool wasActive = GetActiveWindow() == window;
-    const bool hadFocus = user::IsDescendant(window, user::FocusWindow());
     // Owned windows go first.
     for (HWND other : user::AllWindows()) {
         const user::Window* o = user::Lookup(other);
@@ -268,11 +267,9 @@ BOOL DestroyWindow(HWND window) {
     user::SendNcDestroy(window);
     const HWND owner = w->owner;
     user::FinalDestroy(window);
-    // The owner takes the activation over, and the focus when it is enabled.
-    if (wasActive) {
+    // The owner takes the activation over, and with it the focus when it is
+    // enabled.
+    if (wasActive)
         user::SetActive(user::Lookup(owner) ? owner : nullptr);
-        if (hadFocus && !GetFocus() && IsWindowEnabled(owner))
-            SetFocus(owner);
-    }
     return TRUE;
 }

@@ -51,9 +51,10 @@ void DrainInbox() {
     }
 }
 
-// Read by PostMessage on any thread: each is one atomic word. The quit
-// message waiting (kQuitPending) with its exit code in the low word; the
-// cursor position that queued messages carry, x in the low word.
+// One atomic word each, safe from any thread: the quit message waiting
+// (kQuitPending) with its exit code in the low word; the cursor position that
+// queued messages carry, x in the low word (read by PostMessage on any
+// thread).
 constexpr DWORD kQuitPending = 0x10000u;
 std::atomic<DWORD> g_quit{0};
 std::atomic<DWORD> g_cursor{0};
