@@ -22,6 +22,8 @@ class DibWindow : public FrameWindow {
     // Tells the view that the image or the view mode changed: it recomputes
     // its scroll ranges at once and repaints later.
     void NotifyView();
+    // Sets the window's title, and the view's name that follows it.
+    void SetTitle(LPCSTR title);
     // The unsaved-changes question before an action that discards the image.
     // True when the action may go on: nothing unsaved, No, or Yes with a
     // save that succeeded. `sendSave` runs Save through SendMessage rather

@@ -25,6 +25,13 @@ constexpr char kAboutText[] =
 
 }  // namespace
 
+void DibWindow::SetTitle(LPCSTR title) {
+    SetWindowText(hwnd, title);
+    if (view != nullptr) {
+        view->Rename();
+    }
+}
+
 void DibWindow::NotifyView() {
     if (view == nullptr) {
         return;

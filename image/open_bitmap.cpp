@@ -17,7 +17,7 @@ void OpenBitmap(DibWindow* window) {
             GlobalFree(w.hDib);
             w.hDib = nullptr;
             w.hasImage = 0;
-            SetWindowText(w.hwnd, theApp->name);
+            w.SetTitle(theApp->name);
         }
         std::memcpy(w.fileName, dialog.file, sizeof w.fileName);
         w.fileName[sizeof w.fileName - 1] = '\0';
@@ -26,7 +26,7 @@ void OpenBitmap(DibWindow* window) {
         if (refused == nullptr) {
             w.saved = 1;
             w.hasImage = 1;
-            SetWindowText(w.hwnd, dialog.title);
+            w.SetTitle(dialog.title);
         } else {
             MessageBox(w.hwnd, refused, theApp->name, MB_ICONEXCLAMATION);
         }

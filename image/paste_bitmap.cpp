@@ -82,7 +82,7 @@ void PasteBitmap(DibWindow* window) {
         w.hasImage = 0;
         GlobalFree(w.hDib);
         w.hDib = nullptr;
-        SetWindowText(w.hwnd, theApp->name);
+        w.SetTitle(theApp->name);
         w.NotifyView();
     }
     const bool goOn = IsClipboardFormatAvailable(CF_DIB) ? PasteDib(w) : PasteDeviceBitmap(w);

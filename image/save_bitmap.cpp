@@ -45,7 +45,7 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
         }
         std::memcpy(w.fileName, dialog.file, sizeof w.fileName);
         w.fileName[sizeof w.fileName - 1] = '\0';
-        SetWindowText(w.hwnd, dialog.title);
+        w.SetTitle(dialog.title);
     }
 
     HFILE file = _lcreat(w.fileName, 0);

@@ -2,6 +2,7 @@
 
 #include "app/command_ids.h"
 #include "app/dib_window.h"
+#include "framework/application.h"
 #include "image/dib.h"
 #include "view/view_geometry.h"
 #include "view/view_mapping.h"
@@ -77,10 +78,13 @@ void DibView::ComputeRanges() {
 
 void DibView::Rename() {
     // The view's window text names it to a screen reader: the file shown, or
-    // "Image" when the picture has no file (none yet, or pasted).
+    // "Image" when the title shows the program's name alone (no picture yet,
+    // or a pasted one).
     DibWindow& doc = Document();
+    char title[sizeof doc.fileName] = {};
+    GetWindowText(doc.hwnd, title, static_cast<SHORT>(sizeof title));
     const char* name = "Image";
-    if (doc.hasImage && doc.fileName[0] != '\0') {
+    if (doc.hasImage && doc.fileName[0] != '\0' && std::strcmp(title, theApp->name) != 0) {
         name = doc.fileName;
         for (const char* p = doc.fileName; *p != '\0'; ++p) {
             if (*p == '/' && p[1] != '\0') {
@@ -138,7 +142,6 @@ void DibView::Paint() {
 LRESULT DibView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_USER:
-            Rename();
             ComputeRanges();
             return ScrollWindow::WindowProc(message, wParam, lParam);
         case WM_SIZE:

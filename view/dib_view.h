@@ -12,10 +12,12 @@ class DibView : public ScrollWindow {
     DibView(DibWindow* parent, const RECT& rect);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Names the view after the file the document's title shows, or "Image"
+    // when the title shows none.
+    void Rename();
 
   private:
     DibWindow& Document() const;
     void ComputeRanges();
-    void Rename();
     void Paint();
 };

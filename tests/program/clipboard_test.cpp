@@ -122,6 +122,22 @@ TEST_F(ClipboardTest, CopyDibThenPasteKeepsBytesAndName) {
     EXPECT_TRUE(Boxes().empty());                       // a clean image goes without a question
 }
 
+// The view is named for a screen reader by the file the title shows:
+// "Image" once a paste leaves the title without one, the new file's name
+// after Save As.
+TEST_F(ClipboardTest, ViewIsNamedByTheFileTheTitleShows) {
+    const Bytes dib = Indexed4(7, 5);
+    std::vector<std::string> names;
+    auto name = [&](DibWindow& w) { names.push_back(automation::WindowText(w.view->hwnd)); };
+    Run({OpenDoc(dib), name, Choose(IDM_COPYDIB), Choose(IDM_PASTE), name,
+         [&](DibWindow& w) {
+             files.push_back(Path("NEW.BMP"));
+             automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS);
+         },
+         name});
+    EXPECT_EQ(names, (std::vector<std::string>{"DOC.BMP", "Image", "NEW.BMP"}));
+}
+
 struct FileHeaderCase {
     const char* name;
     Bytes dib;
