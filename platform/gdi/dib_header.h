@@ -27,8 +27,8 @@ struct DibHeader {
 // neither 12 nor 16 to 65535.
 bool ReadDibHeader(const void* info, std::uint64_t room, DibHeader* out);
 
-// Entries `first` .. `first + count - 1` of the colour table after the header
-// as 0x00RRGGBB, as many as lie whole within `room`; returns how many.
+// The first `count` entries of the colour table after the header as
+// 0x00RRGGBB, as many as lie whole within `room`; returns how many.
 std::uint32_t ReadColorTable(const void* info, std::uint64_t room, const DibHeader& header,
                              std::uint32_t count, std::uint32_t* rgb);
 

@@ -7,7 +7,6 @@
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
-#include <new>
 
 namespace gdi {
 

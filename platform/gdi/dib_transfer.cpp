@@ -62,7 +62,7 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
                 if (e > n)
                     e = n;
                 const std::size_t at = static_cast<std::size_t>(x) * 4u;
-                if (!writer.SpanWide(row.data, x, e - x, dst + at, DibWriter::Stores::Streamed)) {
+                if (!writer.SpanWide(row.data, x, e - x, dst + at)) {
                     writer.Span(row.data, x, e - x, buffer + at);
                     DibWriter::StreamBytes(dst + at, buffer + at,
                                            static_cast<std::size_t>(e - x) * 4u, false);

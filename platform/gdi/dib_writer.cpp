@@ -201,9 +201,8 @@ std::uint32_t DibWriter::EncodeCached(std::uint32_t rgb) const {
     return cacheValues_[slot];
 }
 
-void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count,
-                            bool fence) {
-    StreamBytes(dst, reinterpret_cast<const std::uint8_t*>(src), count * 4u, fence);
+void DibWriter::StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count) {
+    StreamBytes(dst, reinterpret_cast<const std::uint8_t*>(src), count * 4u, false);
 }
 
 void DibWriter::StreamFence() {
@@ -465,13 +464,9 @@ void WritePairs(Word word, std::size_t n, std::uint8_t* dst) {
 }  // namespace
 
 bool DibWriter::SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
-                         std::uint8_t* dst, Stores stores) const {
+                         std::uint8_t* dst) const {
     if (mode_ != Mode::Wide || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0)
         return false;
-    if (stores == Stores::Cached) {
-        Span(row, x0, count, dst);
-        return true;
-    }
 #if defined(__SSE2__)
     const DibSource::Layout layout = source_.GetLayout();
     static const RowKernel expand = ChooseExpandStreamed();
@@ -513,14 +508,18 @@ bool DibWriter::SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t 
 #endif
 }
 
+bool DibWriter::Halves() const {
+    static const bool machineHalves = ChooseHalve(false) != nullptr;
+    return mode_ == Mode::Wide && source_.GetLayout() == DibSource::Layout::Bgr24 && machineHalves;
+}
+
 bool DibWriter::HalveWide(const std::uint8_t* row, std::int32_t available, std::int32_t x0,
                           std::int32_t count, std::uint8_t* dst, Stores stores,
                           const std::uint8_t* next) const {
     static const HalveKernel cached = ChooseHalve(false);
     static const HalveKernel streamed = ChooseHalve(true);
     const HalveKernel kernel = stores == Stores::Streamed ? streamed : cached;
-    if (mode_ != Mode::Wide || source_.GetLayout() != DibSource::Layout::Bgr24 || !kernel ||
-        count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0) {
+    if (!Halves() || !kernel || count <= 0 || reinterpret_cast<std::uintptr_t>(dst) % 4u != 0) {
         return false;
     }
 #if defined(__SSE2__)

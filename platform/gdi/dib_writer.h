@@ -36,10 +36,11 @@ class DibWriter {
     // stores that bypass it (unfenced: StreamFence orders them), for
     // destinations too large to stay in the cache.
     enum class Stores : std::uint8_t { Cached, Streamed };
-    // Span into wide storage with the given stores; false, writing nothing,
-    // where there is no such path (the caller then uses Span).
-    bool SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t count, std::uint8_t* dst,
-                  Stores stores) const;
+    // Span into wide storage with stores that bypass the cache (unfenced);
+    // false, writing nothing, where there is no such path (the caller then
+    // uses Span).
+    bool SpanWide(const std::uint8_t* row, std::int32_t x0, std::int32_t count,
+                  std::uint8_t* dst) const;
     // Source pixels cols[0 .. count - 1] of a row whose first `available`
     // pixels are there (every column below that) into count target pixels.
     // The columns run one way (ascending or descending).
@@ -58,6 +59,8 @@ class DibWriter {
     bool GatherWide(const std::uint8_t* row, std::int32_t available, const std::uint32_t* offsets,
                     std::int32_t count, std::uint8_t* dst, Stores stores,
                     const std::uint8_t* next) const;
+    // Whether HalveWide has a path for this source and target.
+    bool Halves() const;
     // Every other pixel of a 24-bit row into wide storage, the 2:1 of a 50 %
     // view: pixels x0, x0 + 2, ..., x0 + 2 * (count - 1), all below
     // `available`, asking for `next` like GatherWide. False, writing
@@ -68,9 +71,8 @@ class DibWriter {
                    const std::uint8_t* next) const;
     // Copies count words of wide storage to dst with stores that bypass the
     // cache where the machine has them: for rows too long to stay cached.
-    // Unfenced copies are ordered by a later fenced one or by StreamFence.
-    static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count,
-                            bool fence = true);
+    // The copies are unfenced: a later fenced one or StreamFence orders them.
+    static void StreamWords(std::uint8_t* dst, const std::uint32_t* src, std::size_t count);
     static void StreamBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t count,
                             bool fence = true);
     static void StreamFence();

@@ -11,7 +11,9 @@ std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-void FillPart(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
+}  // namespace
+
+void FillPixels(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
     int w = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
         std::uint8_t* row = buf.Row(y);
@@ -24,8 +26,6 @@ void FillPart(const PixelBuffer& buf, const RECT& r, std::uint32_t value) {
         }
     }
 }
-
-}  // namespace
 
 bool InClip(const DeviceContext& dc, std::int32_t x, std::int32_t y) {
     for (const RECT& c : dc.clip) {
@@ -53,7 +53,7 @@ bool ToTargetRect(const DeviceContext& dc, std::int32_t left, std::int32_t top, 
 
 void FillStored(const DeviceContext& dc, const RECT& target, std::uint32_t value) {
     const PixelBuffer& buf = *dc.target;
-    ForEachClip(dc, target, [&](const RECT& part) { FillPart(buf, part, value); });
+    ForEachClip(dc, target, [&](const RECT& part) { FillPixels(buf, part, value); });
 }
 
 void FillBrush(const DeviceContext& dc, const RECT& target, COLORREF colour) {

@@ -48,6 +48,9 @@ inline void WriteStored(const PixelBuffer& buf, int x, int y, std::uint32_t valu
     }
 }
 
+// Sets every pixel of `r`, which lies inside the buffer, to a stored value.
+void FillPixels(const PixelBuffer& buf, const RECT& r, std::uint32_t value);
+
 // Fills a rectangle of target coordinates, clipped, with one stored value.
 void FillStored(const DeviceContext& dc, const RECT& target, std::uint32_t value);
 

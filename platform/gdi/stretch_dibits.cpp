@@ -150,7 +150,7 @@ class Stretch {
             if (unit_)
                 return true;
             PrepareWords(n);
-            halve_ = !x_.mirrored && x_.sourceExtent == 2 * x_.extent;
+            halve_ = !x_.mirrored && x_.sourceExtent == 2 * x_.extent && writer_.Halves();
             if (words_.empty() && writer_.GathersWide()) {
                 offsets_.resize(n);
                 const std::uint32_t step = writer_.ColumnBytes();
@@ -213,8 +213,7 @@ class Stretch {
         const std::int32_t* cols = &cols_[from];
         const std::int32_t count = b - a;
         if (unit_) {
-            if (stores == Stores::Cached ||
-                !writer_.SpanWide(row.data, cols[0], count, out, stores)) {
+            if (stores == Stores::Cached || !writer_.SpanWide(row.data, cols[0], count, out)) {
                 writer_.Span(row.data, cols[0], count, out);
             }
             return;
@@ -257,8 +256,9 @@ class Stretch {
             PutWord(out, t, words[static_cast<std::size_t>(cols[t] - lo)]);
     }
 
-    // The end of the chunk that starts at column c: where the target row
-    // reaches a 64-byte line after kChunkPixels, or b.
+    // The end of the chunk that starts at column c: where a row of wide
+    // storage reaches a 64-byte line after kChunkPixels, or b (other rows
+    // end their chunks anywhere).
     std::int32_t ChunkEnd(std::int32_t c, std::int32_t b, std::int32_t ty) {
         std::int32_t e = c + kChunkPixels;
         const auto end =
@@ -369,7 +369,7 @@ class Stretch {
                 // Zooming: the row is the one just drawn.
                 if (prevB > prevA && viaRow) {
                     DibWriter::StreamWords(TargetAt(prevA, ty), row_.data(),
-                                           static_cast<std::size_t>(prevB - prevA), false);
+                                           static_cast<std::size_t>(prevB - prevA));
                 } else if (prevB > prevA) {
                     std::memcpy(TargetAt(prevA, ty), TargetAt(prevA, prevY),
                                 static_cast<std::size_t>(prevB - prevA) * pixelBytes_);

@@ -27,17 +27,6 @@ std::uint32_t White(PixelFormat format) {
     return EncodeColor(format, 0xFFFFFFu);
 }
 
-// Pixels [x0, x1) of row y set to a stored value.
-void FillRow(const PixelBuffer& buf, int y, int x0, int x1, std::uint32_t value) {
-    std::uint8_t* row = buf.Row(y);
-    if (!IsWide(buf.format)) {
-        std::memset(row + x0, static_cast<int>(value & 0xFFu), static_cast<std::size_t>(x1 - x0));
-        return;
-    }
-    for (int x = x0; x < x1; ++x)
-        std::memcpy(row + static_cast<std::size_t>(x) * 4u, &value, 4);
-}
-
 // Fresh pixels whose every value the caller sets: each one is written once.
 bool NewPixels(int width, int height, PixelFormat format, PixelBuffer* buf,
                std::uint8_t** storage) {
@@ -61,9 +50,8 @@ Surface* CreateSurface(int width, int height) {
         delete s;
         return nullptr;
     }
-    const std::uint32_t white = White(s->buffer.format);
-    for (int y = 0; y < height; ++y)
-        FillRow(s->buffer, y, 0, width, white);
+    FillPixels(s->buffer, RECT{0, 0, static_cast<SHORT>(width), static_cast<SHORT>(height)},
+               White(s->buffer.format));
     return s;
 }
 
@@ -87,7 +75,10 @@ bool ResizeSurface(Surface* surface, int width, int height) {
                         static_cast<std::size_t>(from) *
                             static_cast<std::size_t>(StorageBytes(old.format)));
         }
-        FillRow(fresh, y, from, fresh.width, white);
+        FillPixels(fresh,
+                   RECT{static_cast<SHORT>(from), static_cast<SHORT>(y),
+                        static_cast<SHORT>(fresh.width), static_cast<SHORT>(y + 1)},
+                   white);
     }
     FreePixels(old, surface->storage);
     surface->storage = storage;
