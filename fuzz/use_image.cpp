@@ -31,10 +31,6 @@ constexpr SHORT kClientHeight = 36;
 constexpr RECT kClient{0, 0, kClientWidth, kClientHeight};
 constexpr RECT kStrip{5, 3, 29, 31};
 
-SHORT Low16(LONG v) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(v)));
-}
-
 SHORT Sub16(SHORT a, SHORT b) {
     return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) - static_cast<WORD>(b)));
 }
@@ -222,10 +218,7 @@ void UseImage(HGLOBAL dib) {
     }
     const DWORD size = GlobalSize(dib);
     const BITMAPINFOHEADER header = ReadDibHeader(block, size);
-    // Rows that would begin past the block's end are handed as its end, as
-    // the view and the operations do.
-    const DWORD bitsOffset = DibBits(header) < size ? DibBits(header) : size;
-    const BYTE* rows = block + bitsOffset;
+    const BYTE* rows = DibRowsIn(block, size, header);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(block);
     for (int bits : kDisplayFormats) {
         gdi::SetDisplayBitsPerPixel(bits);

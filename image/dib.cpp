@@ -49,3 +49,15 @@ DWORD DibRowBytes(LONG width, WORD bitCount) {
     DWORD bits = static_cast<DWORD>(width) * static_cast<DWORD>(bitCount) + 31u;
     return (bits & ~31u) / 8u;
 }
+
+const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header) {
+    DWORD offset = DibBits(header);
+    if (offset > blockSize) {
+        offset = blockSize;
+    }
+    return block + offset;
+}
+
+SHORT Low16(LONG value) {
+    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFFu));
+}

@@ -22,5 +22,14 @@ WORD DibBits(const BITMAPINFOHEADER& header);
 // bits of biSize.
 WORD DibColorsInBlock(const BITMAPINFOHEADER& header, DWORD blockSize);
 
+// Where the rows of an image begin in its block; rows that would begin past
+// the block's end are handed as its end, where the graphics calls find
+// nothing to read.
+const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header);
+
+// The low 16 bits of a 32-bit size, as device bitmaps and the 16-bit
+// coordinates of the display calls take it.
+SHORT Low16(LONG value);
+
 // Bytes per pixel row: the row's bits rounded up to whole 32-bit words.
 DWORD DibRowBytes(LONG width, WORD bitCount);

@@ -145,20 +145,12 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     if (block != nullptr) {
         const DWORD oldSize = GlobalSize(*dib);
         const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
-        // Rows that would begin past the block's end are handed as its end,
-        // where the display services find nothing to draw.
-        DWORD bitsOffset = DibBits(old);
-        if (bitsOffset > oldSize) {
-            bitsOffset = oldSize;
-        }
         SetStretchBltMode(dc, mode);
         SHORT x, y, extentX, extentY;
         DestinationAxis(width, mirrorHoriz, &x, &extentX);
         DestinationAxis(height, mirrorVert, &y, &extentY);
-        StretchDIBits(dc, x, y, extentX, extentY, 0, 0,
-                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth))),
-                      static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight))),
-                      block + bitsOffset, reinterpret_cast<const BITMAPINFO*>(block),
+        StretchDIBits(dc, x, y, extentX, extentY, 0, 0, Low16(old.biWidth), Low16(old.biHeight),
+                      DibRowsIn(block, oldSize, old), reinterpret_cast<const BITMAPINFO*>(block),
                       DIB_RGB_COLORS, SRCCOPY);
         GlobalUnlock(*dib);
     }
@@ -210,8 +202,8 @@ void ChangeSize(DibWindow* window) {
     }
     const BITMAPINFOHEADER old = ReadDibHeader(block, GlobalSize(w.hDib));
     GlobalUnlock(w.hDib);
-    sizeWidth = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biWidth)));
-    sizeHeight = static_cast<SHORT>(LOWORD(static_cast<DWORD>(old.biHeight)));
+    sizeWidth = Low16(old.biWidth);
+    sizeHeight = Low16(old.biHeight);
     mirrorHoriz = 0;
     mirrorVert = 0;
 

@@ -35,18 +35,6 @@ void ReportOutOfMemory(const DibWindow& window) {
     MessageBox(window.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
 }
 
-SHORT Low16(LONG value) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFFu));
-}
-
-const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header) {
-    DWORD offset = DibBits(header);
-    if (offset > blockSize) {
-        offset = blockSize;
-    }
-    return block + offset;
-}
-
 MonoLayout MonoLayoutOf(LONG width, LONG height) {
     MonoLayout layout{};
     layout.header.biSize = 40;

@@ -21,14 +21,6 @@ bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header);
 // "Out of memory" over the main window.
 void ReportOutOfMemory(const DibWindow& window);
 
-// The low 16 bits of a 32-bit size, as the device bitmaps take it.
-SHORT Low16(LONG value);
-
-// Where the rows of an image begin in its block; rows that would begin past
-// the block's end are handed as its end, where the graphics calls find
-// nothing to read.
-const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header);
-
 // The one-bit image of `width` x `height` pixels: its header and the size of
 // its block, DibRowBytes(width, 1) x height + 48 in 32-bit arithmetic.
 struct MonoLayout {

@@ -111,16 +111,10 @@ void DibView::Paint() {
     RECT dst = ps.rcPaint;
     RECT src = MapPaintRect(*this, doc.viewMode, header, &dst);
     if (block != nullptr && !IsRectEmpty(&dst)) {
-        // Rows that would begin past the block's end are handed as its end,
-        // where the display services find nothing to draw.
-        DWORD bitsOffset = DibBits(header);
-        if (bitsOffset > blockSize) {
-            bitsOffset = blockSize;
-        }
         StretchDIBits(dc, dst.left, dst.top, Sub16(dst.right, dst.left), Sub16(dst.bottom, dst.top),
                       src.left, src.top, Sub16(src.right, src.left), Sub16(src.bottom, src.top),
-                      block + bitsOffset, reinterpret_cast<const BITMAPINFO*>(block),
-                      DIB_RGB_COLORS, SRCCOPY);
+                      DibRowsIn(block, blockSize, header),
+                      reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
     }
 
     RECT disp = DisplaySize(*this, doc.viewMode, header);

@@ -1,12 +1,9 @@
 #include "view/view_geometry.h"
 
 #include "app/command_ids.h"
+#include "image/dib.h"
 
 namespace {
-
-SHORT Low16(LONG v) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(v)));
-}
 
 SHORT Add16(SHORT a, SHORT b) {
     return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) + static_cast<WORD>(b)));
