@@ -5,6 +5,7 @@
 // the packed DIB target takes it: its size (4 bytes) and its bytes.
 #include "fuzz/use_image.h"
 #include "image/dib.h"
+#include "image/duplicate_block.h"
 #include "ops/change_size.h"
 #include "ops/convert_to_mono.h"
 #include "ops/dither_to_mono.h"
@@ -216,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gdi::SetDisplayBitsPerPixel(answers.displayBits);
     // Each operation works on the image as it came.
     for (int op = 0; op < 4; ++op) {
-        HGLOBAL dib = fuzz::CopyOf(image);
+        HGLOBAL dib = DuplicateBlock(image);
         if (dib == nullptr) {
             continue;
         }

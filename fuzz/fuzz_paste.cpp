@@ -6,6 +6,7 @@
 // its announced size and becomes a block as Paste makes it.
 #include "fuzz/use_image.h"
 #include "image/dib_from_bitmap.h"
+#include "image/duplicate_block.h"
 #include "platform/automation.h"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ void CopyDib(HGLOBAL dib) {
         return;
     }
     EmptyClipboard();
-    HGLOBAL copy = fuzz::CopyOf(dib);
+    HGLOBAL copy = DuplicateBlock(dib);
     if (copy != nullptr && SetClipboardData(CF_DIB, copy) == nullptr) {
         GlobalFree(copy);
     }
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HGLOBAL pasted = nullptr;
     if (IsClipboardFormatAvailable(CF_DIB)) {
         if (auto* dib = static_cast<HGLOBAL>(GetClipboardData(CF_DIB))) {
-            pasted = fuzz::CopyOf(dib);
+            pasted = DuplicateBlock(dib);
         }
     }
     HGLOBAL fromPicture = nullptr;

@@ -200,17 +200,6 @@ HGLOBAL PackedDibOf(const std::uint8_t* data, std::size_t size) {
     return BlockOf(data + 4, count, blockSize);
 }
 
-HGLOBAL CopyOf(HGLOBAL dib) {
-    const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    const DWORD size = GlobalSize(dib);
-    HGLOBAL copy = BlockOf(block, size, size);
-    GlobalUnlock(dib);
-    return copy;
-}
-
 void UseImage(HGLOBAL dib) {
     const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
     if (block == nullptr) {

@@ -46,9 +46,6 @@ HGLOBAL BlockOf(const std::uint8_t* bytes, std::size_t count, DWORD size);
 // Null when the input is shorter than the size or there is no memory.
 HGLOBAL PackedDibOf(const std::uint8_t* data, std::size_t size);
 
-// A new block with the same bytes as `dib`. Null when no memory.
-HGLOBAL CopyOf(HGLOBAL dib);
-
 // Paints the image at every view mode (scrolled to its start and to its far
 // corner) and mirrored, makes a device bitmap of it and a new block from
 // that as Copy and Paste do, at every display format; then saves it to

@@ -2,8 +2,7 @@
 
 #include "app/dib_window.h"
 #include "framework/application.h"
-
-#include <cstring>
+#include "image/duplicate_block.h"
 
 void CopyDib(DibWindow* window) {
     DibWindow& w = *window;
@@ -13,23 +12,11 @@ void CopyDib(DibWindow* window) {
     if (!OpenClipboard(w.hwnd)) {
         return;
     }
-    const DWORD size = GlobalSize(w.hDib);
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    HGLOBAL copy = DuplicateBlock(w.hDib);
     if (copy == nullptr) {
         MessageBox(w.hwnd, "Cannot copy this bitmap", theApp->name, MB_ICONEXCLAMATION);
         CloseClipboard();
         return;
-    }
-    const void* from = GlobalLock(w.hDib);
-    void* to = GlobalLock(copy);
-    if (from != nullptr && to != nullptr) {
-        std::memcpy(to, from, size);
-    }
-    if (to != nullptr) {
-        GlobalUnlock(copy);
-    }
-    if (from != nullptr) {
-        GlobalUnlock(w.hDib);
     }
     EmptyClipboard();
     // From here on the copy is the clipboard's.

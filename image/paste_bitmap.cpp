@@ -3,8 +3,7 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "image/dib_from_bitmap.h"
-
-#include <cstring>
+#include "image/duplicate_block.h"
 
 namespace {
 
@@ -21,22 +20,10 @@ bool PasteDib(DibWindow& w) {
         Warn(w, "Clipoard contains no bitmap");
         return false;
     }
-    const DWORD size = GlobalSize(data);
-    w.hDib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    w.hDib = DuplicateBlock(data);
     if (w.hDib == nullptr) {
         Warn(w, "Cannot paste this bitmap");
         return true;
-    }
-    const void* from = GlobalLock(data);
-    void* to = GlobalLock(w.hDib);
-    if (from != nullptr && to != nullptr) {
-        std::memcpy(to, from, size);
-    }
-    if (to != nullptr) {
-        GlobalUnlock(w.hDib);
-    }
-    if (from != nullptr) {
-        GlobalUnlock(data);
     }
     w.hasImage = 1;
     w.saved = 0;
