@@ -22,6 +22,9 @@ class DibWindow : public FrameWindow {
     // Tells the view that the image or the view mode changed: it recomputes
     // its scroll ranges at once and repaints later.
     void NotifyView();
+    // A warning over the window: `text` under the program's name, with the
+    // exclamation icon.
+    void Warn(LPCSTR text) const;
     // Sets the window's title, and the view's name that follows it.
     void SetTitle(LPCSTR title);
     // The unsaved-changes question before an action that discards the image.

@@ -25,6 +25,10 @@ constexpr char kAboutText[] =
 
 }  // namespace
 
+void DibWindow::Warn(LPCSTR text) const {
+    MessageBox(hwnd, text, theApp->name, MB_ICONEXCLAMATION);
+}
+
 void DibWindow::SetTitle(LPCSTR title) {
     SetWindowText(hwnd, title);
     if (view != nullptr) {

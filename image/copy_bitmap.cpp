@@ -1,7 +1,6 @@
 #include "image/copy_bitmap.h"
 
 #include "app/dib_window.h"
-#include "framework/application.h"
 #include "image/dib.h"
 
 void CopyBitmap(DibWindow* window) {
@@ -30,7 +29,7 @@ void CopyBitmap(DibWindow* window) {
             DeleteObject(bitmap);
         }
     } else {
-        MessageBox(w.hwnd, "Cannot copy this bitmap", theApp->name, MB_ICONEXCLAMATION);
+        w.Warn("Cannot copy this bitmap");
     }
     CloseClipboard();
 }

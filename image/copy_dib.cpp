@@ -1,7 +1,6 @@
 #include "image/copy_dib.h"
 
 #include "app/dib_window.h"
-#include "framework/application.h"
 #include "image/duplicate_block.h"
 
 void CopyDib(DibWindow* window) {
@@ -14,7 +13,7 @@ void CopyDib(DibWindow* window) {
     }
     HGLOBAL copy = DuplicateBlock(w.hDib);
     if (copy == nullptr) {
-        MessageBox(w.hwnd, "Cannot copy this bitmap", theApp->name, MB_ICONEXCLAMATION);
+        w.Warn("Cannot copy this bitmap");
         CloseClipboard();
         return;
     }

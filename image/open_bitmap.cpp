@@ -28,7 +28,7 @@ void OpenBitmap(DibWindow* window) {
             w.hasImage = 1;
             w.SetTitle(dialog.title);
         } else {
-            MessageBox(w.hwnd, refused, theApp->name, MB_ICONEXCLAMATION);
+            w.Warn(refused);
         }
     }
     w.NotifyView();

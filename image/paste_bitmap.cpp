@@ -7,22 +7,18 @@
 
 namespace {
 
-void Warn(const DibWindow& w, LPCSTR text) {
-    MessageBox(w.hwnd, text, theApp->name, MB_ICONEXCLAMATION);
-}
-
 // Copies the clipboard's packed DIB into a new block. False when the
 // clipboard gives no handle: it is closed then and the paste is over.
 bool PasteDib(DibWindow& w) {
     HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
     if (data == nullptr) {
         CloseClipboard();
-        Warn(w, "Clipoard contains no bitmap");
+        w.Warn("Clipoard contains no bitmap");
         return false;
     }
     w.hDib = DuplicateBlock(data);
     if (w.hDib == nullptr) {
-        Warn(w, "Cannot paste this bitmap");
+        w.Warn("Cannot paste this bitmap");
         return true;
     }
     w.hasImage = 1;
@@ -36,12 +32,12 @@ bool PasteDeviceBitmap(DibWindow& w) {
     HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (bitmap == nullptr) {
         CloseClipboard();
-        Warn(w, "Clipoard contains no bitmap");
+        w.Warn("Clipoard contains no bitmap");
         return false;
     }
     w.hDib = DibFromBitmap(w.hwnd, bitmap);
     if (w.hDib == nullptr) {
-        Warn(w, "Cannot paste this bitmap");
+        w.Warn("Cannot paste this bitmap");
         return true;
     }
     w.hasImage = 1;

@@ -1,7 +1,6 @@
 #include "image/save_bitmap.h"
 
 #include "app/dib_window.h"
-#include "framework/application.h"
 #include "image/bmp_file_dialog.h"
 #include "image/bmp_file_header.h"
 #include "image/dib.h"
@@ -50,7 +49,7 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
 
     HFILE file = _lcreat(w.fileName, 0);
     if (file == HFILE_ERROR) {
-        MessageBox(w.hwnd, "Cannot write this file", theApp->name, MB_ICONEXCLAMATION);
+        w.Warn("Cannot write this file");
         return FALSE;
     }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -73,6 +72,6 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
     }
     // The file on disk is not the image any more, whatever it was before.
     w.saved = 0;
-    MessageBox(w.hwnd, "Writing error", theApp->name, MB_ICONEXCLAMATION);
+    w.Warn("Writing error");
     return FALSE;
 }

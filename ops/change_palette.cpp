@@ -29,10 +29,6 @@ HWND hGrid = nullptr;
 // The colour chooser's custom colours, kept for the whole run.
 COLORREF customColors[16] = {};
 
-void Report(const DibWindow& w, LPCSTR text) {
-    MessageBox(w.hwnd, text, theApp->name, MB_ICONEXCLAMATION);
-}
-
 COLORREF ColorOf(const RGBQUAD& entry) {
     return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
 }
@@ -206,7 +202,7 @@ void ChangePalette(DibWindow* window) {
     const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
-        Report(w, "This is a True Color Bitmap\nThere is no palette to change");
+        w.Warn("This is a True Color Bitmap\nThere is no palette to change");
         return;
     }
     // Only the entries that lie in the block are edited; a header that
@@ -216,7 +212,7 @@ void ChangePalette(DibWindow* window) {
     HGLOBAL work = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, tableBytes);
     if (work == nullptr) {
         GlobalUnlock(w.hDib);
-        Report(w, "Out of memory");
+        w.Warn("Out of memory");
         return;
     }
     paletteWork = static_cast<RGBQUAD*>(GlobalLock(work));

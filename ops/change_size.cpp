@@ -25,10 +25,6 @@ WORD mirrorVert = 0;
 SHORT stretchMode = COLORONCOLOR;
 SHORT stretchButton = 0;
 
-void Report(const DibWindow& w, LPCSTR text) {
-    MessageBox(w.hwnd, text, theApp->name, MB_ICONEXCLAMATION);
-}
-
 // A size field read as unsigned text and tested as a signed 16-bit number;
 // false, with the focus on the field, for anything below 1.
 bool ReadSize(HWND dialog, SHORT id, SHORT* size) {
@@ -215,7 +211,7 @@ void ChangeSize(DibWindow* window) {
         return;
     }
     if (!StretchDib(&w.hDib, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
-        Report(w, "Out of memory");
+        w.Warn("Out of memory");
         return;
     }
     w.saved = 0;

@@ -59,9 +59,7 @@ void ThresholdToMono(DibWindow& w) {
     const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(w.hDib));
     GlobalUnlock(w.hDib);
     if (DibNumColors(header) == 0) {
-        MessageBox(w.hwnd,
-                   "This is a True Color Bitmap\nUse the Dithering option to convert to mono",
-                   theApp->name, MB_ICONEXCLAMATION);
+        w.Warn("This is a True Color Bitmap\nUse the Dithering option to convert to mono");
         return;
     }
     if (RefuseTooLarge(w, header)) {

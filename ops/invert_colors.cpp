@@ -1,7 +1,6 @@
 #include "ops/invert_colors.h"
 
 #include "app/dib_window.h"
-#include "framework/application.h"
 #include "image/dib.h"
 #include "view/dib_view.h"
 
@@ -29,8 +28,7 @@ void InvertColors(DibWindow* window) {
     const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
-        MessageBox(w.hwnd, "This is a True Color Bitmap\nIt cannot be inverted", theApp->name,
-                   MB_ICONEXCLAMATION);
+        w.Warn("This is a True Color Bitmap\nIt cannot be inverted");
         return;
     }
     InvertColorTable(block, blockSize);

@@ -1,7 +1,6 @@
 #include "ops/mono_dib.h"
 
 #include "app/dib_window.h"
-#include "framework/application.h"
 #include "image/dib.h"
 
 #include <cstdint>
@@ -26,13 +25,12 @@ bool RefuseTooLarge(const DibWindow& window, const BITMAPINFOHEADER& header) {
     if (FitsDeviceBitmaps(header)) {
         return false;
     }
-    MessageBox(window.hwnd, "This bitmap is too large to convert", theApp->name,
-               MB_ICONEXCLAMATION);
+    window.Warn("This bitmap is too large to convert");
     return true;
 }
 
 void ReportOutOfMemory(const DibWindow& window) {
-    MessageBox(window.hwnd, "Out of memory", theApp->name, MB_ICONEXCLAMATION);
+    window.Warn("Out of memory");
 }
 
 MonoLayout MonoLayoutOf(LONG width, LONG height) {
