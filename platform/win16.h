@@ -710,13 +710,11 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 
 // Window classes and windows
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(LPCSTR name, HINSTANCE instance);
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, SHORT x, SHORT y, SHORT width,
                   SHORT height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, SHORT cmdShow);
-BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL repaint);
 void GetClientRect(HWND window, RECT* r);
 void GetWindowRect(HWND window, RECT* r);
@@ -747,7 +745,6 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 DWORD GetMessagePos();  // x in the low word, y in the high word, screen coordinates
-DWORD GetMessageTime();
 // VK_SHIFT, VK_CONTROL or VK_MENU as of the key message last read from the
 // queue: negative (high bit set) while the key is down, 0 otherwise.
 SHORT GetKeyState(SHORT virtualKey);
@@ -773,7 +770,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or -1
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);    // MF_ flags, or 0xFFFF
 BOOL DrawMenuBar(HWND window);
-BOOL DestroyMenu(HMENU menu);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 SHORT TranslateAccelerator(HWND window, HACCEL accel, const MSG* msg);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
