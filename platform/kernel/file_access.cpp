@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/kernel/file_access.h"
 #include "platform/kernel/replacement_file.h"
 #include "platform/win16.h"
 
@@ -62,12 +63,14 @@ struct OpenFile {
     off_t reserved = 0;
     // A write came short or failed: the file is not what was asked for.
     bool failed = false;
+    bool created = false;  // by _lcreat
     kernel::ReplacementFile replacement;
 };
 
 struct OpenFiles {
     std::mutex mutex;
     std::unique_ptr<OpenFile> open[kMaxDescriptor + 1];
+    int closesToFail = 0;
 };
 
 // Every call holds the lock for its whole length: files are used by one
@@ -351,6 +354,7 @@ HFILE _lcreat(LPCSTR path, SHORT attribute) {
     if (!entry) {
         return HFILE_ERROR;
     }
+    entry->created = true;
     int fd = -1;
     try {
         fd = entry->replacement.Begin(path, permissions);
@@ -471,7 +475,12 @@ HFILE _lclose(HFILE file) {
         return HFILE_ERROR;
     }
     std::unique_ptr<OpenFile> f = std::move(files.open[static_cast<std::size_t>(file)]);
-    const bool flushed = StopBuffering(file, *f);
+    bool flushed = StopBuffering(file, *f);
+    if (f->created && files.closesToFail > 0) {
+        --files.closesToFail;
+        f->failed = true;
+        flushed = false;
+    }
     if (f->replacement.Replacing()) {
         // A file that was not wholly written never takes the old one's place.
         if (f->failed) {
@@ -487,3 +496,13 @@ HFILE _lclose(HFILE file) {
     }
     return flushed ? 0 : HFILE_ERROR;
 }
+
+namespace kernel {
+
+void FailNextCloses(int count) {
+    OpenFiles& files = TheFiles();
+    std::lock_guard<std::mutex> guard(files.mutex);
+    files.closesToFail = count > 0 ? count : 0;
+}
+
+}  // namespace kernel
