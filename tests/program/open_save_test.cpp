@@ -169,6 +169,19 @@ TEST_F(OpenTest, AcceptsBiSize17AndAShortBlock) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The block is asked for only once the file is known to hold bfSize bytes:
+// a short file that claims more than can be had is not valid, not a lack of
+// memory.
+TEST_F(OpenTest, ABfSizeBeyondTheFileIsRefusedBeforeItsBlock) {
+    Bytes file = MakeFile(Bytes{40, 0, 0, 0, 1, 0}, DWORD{4} << 20);
+    files = {Write("CLAIMS.BMP", file)};
+    kernel::SetMemoryLimit(DWORD{1} << 20);
+    Run({harness::ChooseOpen});
+    kernel::SetMemoryLimit(0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "File format not valid");
+}
+
 TEST_F(OpenTest, CancelChangesNothing) {
     files = {Write("KEEP.BMP", MakeFile(Gray8(6, 6))), std::nullopt};
     HGLOBAL before = nullptr;
