@@ -463,4 +463,27 @@ TEST_P(FullDisk, ASaveThatFitsReplacesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDisk, ::testing::Values("tmpfs", "limit"));
 
+// The guide tells what Save does after Paste (it writes to the file last
+// opened or saved, without a dialog, though the title shows no file), and
+// that long paths are refused, where a user reads about Save and Paste.
+TEST_F(SaveTest, TheGuideTellsWhereSaveWritesAfterPaste) {
+    Run({[](DibWindow&) { automation::SendKey(VK_F1); }});
+    ASSERT_EQ(automation::HelpLog().size(), 1u);
+    const std::string text = automation::HelpLog()[0].shownText;
+    // An entry runs from its term to the next term named.
+    auto entry = [&](const std::string& term, const std::string& next) {
+        const std::size_t from = text.find(term);
+        const std::size_t to = text.find(next, from == std::string::npos ? 0 : from);
+        return from == std::string::npos ? std::string() : text.substr(from, to - from);
+    };
+    const std::string save = entry("Writes the image", "Save as...");
+    const std::string paste = entry("Paste (Ctrl-V)", "Change size...");
+    EXPECT_NE(save.find("file last opened or saved, without asking"), std::string::npos) << save;
+    EXPECT_NE(save.find("also true after Paste"), std::string::npos) << save;
+    EXPECT_NE(paste.find("Save then writes it to the file last opened or saved"), std::string::npos)
+        << paste;
+    EXPECT_EQ(text.find("saved as with Save as"), std::string::npos);
+    EXPECT_NE(text.find("at most 79 characters"), std::string::npos);
+}
+
 }  // namespace
