@@ -206,6 +206,12 @@ bool Flush(int fd, OpenFile& f) {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (f.replacement.Replacing()) {
+        // The close flushes the file to disk: its writing starts now, while
+        // the rest is still being copied.
+        const off_t at = f.position - static_cast<off_t>(f.pending - f.start);
+        sync_file_range(fd, at, static_cast<off_t>(f.pending - f.start), SYNC_FILE_RANGE_WRITE);
+    }
     f.start = 0;
     f.pending = 0;
     return true;
@@ -256,21 +262,20 @@ UINT BufferedWrite(int fd, OpenFile& f, const std::uint8_t* bytes, UINT count) {
     UINT done = 0;
     while (done < count) {
         if (f.pending == 0) {
-            const off_t at = f.position + static_cast<off_t>(done);
-            f.start = RunStart(at, CallerSkew(bytes + done, at), false);
+            f.start = RunStart(f.position, CallerSkew(bytes + done, f.position), false);
             f.pending = f.start;
         }
         const std::size_t n =
             std::min<std::size_t>(f.start + f.capacity - f.pending, count - done);
         std::memcpy(f.buffer.get() + f.pending, bytes + done, n);
         f.pending += n;
+        f.position += static_cast<off_t>(n);
+        f.end = std::max(f.end, f.position);
         done = static_cast<UINT>(done + n);
         if (f.pending == f.start + f.capacity && !Flush(fd, f)) {
             return kCountError;
         }
     }
-    f.position += count;
-    f.end = std::max(f.end, f.position);
     return count;
 }
 

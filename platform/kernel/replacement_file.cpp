@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace kernel {
 
@@ -113,6 +115,15 @@ bool Flushed(int result) {
     return result == 0 || errno == EINVAL || errno == EROFS;
 }
 
+// Closes `fd` on a thread of its own, or here when none can be started.
+void CloseLater(int fd) {
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::system_error&) {
+        close(fd);
+    }
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
@@ -194,8 +205,15 @@ bool ReplacementFile::Commit(int fd) {
     bool ok = Flushed(fdatasync(fd));
     // On Linux the descriptor is gone even when close reports EINTR.
     ok = (close(fd) == 0 || errno == EINTR) && ok;
+    // The old file, held open, is let go of after the rename, away from the
+    // caller: giving back the pages and blocks of a large file takes as long
+    // as writing a good part of it.
+    const int old = ok ? openat(folder_, target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     if (ok) {
         ok = renameat(folder_, temp_.c_str(), folder_, target_.c_str()) == 0;
+    }
+    if (old >= 0) {
+        CloseLater(old);
     }
     if (!ok) {
         unlinkat(folder_, temp_.c_str(), 0);
