@@ -645,6 +645,7 @@ HFILE _lopen(LPCSTR path, SHORT mode);
 HFILE _lcreat(LPCSTR path, SHORT attribute);
 UINT _lread(HFILE file, void* buffer, UINT count);         // HFILE_ERROR as UINT on error
 UINT _lwrite(HFILE file, const void* buffer, UINT count);  // HFILE_ERROR as UINT on error
+LONG _llseek(HFILE file, LONG offset, SHORT origin);       // 0 start, 1 current, 2 end
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 
 // Kernel: procedure instances (identity on this platform)
