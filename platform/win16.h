@@ -403,7 +403,17 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+// A wheel turned with Ctrl held (the plain wheel scrolls the window under the
+// mouse by itself): sent to the window under the mouse, whose default
+// handling passes it to its parent. wParam is the turn, signed, WHEEL_DELTA a
+// notch, positive away from the user; the low word of lParam holds the keys
+// (MK_CONTROL, MK_SHIFT). Where the mouse is comes from GetMessagePos.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_USER = 0x0400;
+
+constexpr WORD MK_SHIFT = 0x0004;
+constexpr WORD MK_CONTROL = 0x0008;
+constexpr SHORT WHEEL_DELTA = 120;
 
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -591,6 +601,11 @@ constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
+// The keypad's plus and minus, and the main keys of plus (also "=") and minus.
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_OEM_PLUS = 0xBB;
+constexpr WORD VK_OEM_MINUS = 0xBD;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F12 = 0x7B;
@@ -639,6 +654,9 @@ void* GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
 HGLOBAL GlobalFree(HGLOBAL mem);  // null on success, the handle on failure
+// The largest block GlobalAlloc grants now (minFree is not used: nothing is
+// compacted).
+DWORD GlobalCompact(DWORD minFree);
 
 // Kernel: files
 HFILE _lopen(LPCSTR path, SHORT mode);

@@ -81,6 +81,9 @@ void OnNativeScroll(HWND window, int bar, WPARAM code, int pos);
 // A wheel turn over `window` (its client area or its bars), in whole notches:
 // positive away from the user (up, or left when horizontal).
 void OnNativeWheel(HWND window, int notches, bool horizontal);
+// The same with Ctrl held: WM_MOUSEWHEEL for `window`, which passes it on to
+// its parent unless it handles it.
+void OnNativeCtrlWheel(HWND window, int notches);
 // A control pressed from outside the window system's input (an assistive
 // technology's action): the click is posted, to run as a user's would.
 void OnNativeClick(HWND control);

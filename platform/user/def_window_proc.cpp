@@ -97,8 +97,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     qtbackend::OpenMenuBarPopup(*top, 0);
             }
             return 0;
+        case WM_MOUSEWHEEL:
+            // A child leaves the wheel to its parent.
+            if ((w->style & WS_CHILD) && w->parent)
+                return SendMessage(w->parent, message, wParam, lParam);
+            return 0;
         default:
-            (void)lParam;
             return 0;
     }
 }
