@@ -102,6 +102,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if ((w->style & WS_CHILD) && w->parent)
                 return SendMessage(w->parent, message, wParam, lParam);
             return 0;
+        case WM_DROPFILES:
+            DragFinish(reinterpret_cast<HDROP>(static_cast<std::uintptr_t>(wParam)));
+            return 0;
         default:
             return 0;
     }
