@@ -15,7 +15,9 @@ DibWindow::DibWindow(LPCSTR title)
       fileName{},
       hasImage(0),
       saved(0),
-      viewMode(IDM_NORMAL) {
+      viewMode(IDM_NORMAL),
+      fileTitle_{},
+      titleShowsFile_(false) {
     RECT rect{};
     GetClientRect(hwnd, &rect);
     // The view's one-pixel border lies just outside the client area.
@@ -61,6 +63,7 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 hDib = nullptr;
                 hasImage = 0;
             }
+            history_.Clear();
             PostQuitMessage(0);
             return 0;
         case WM_SIZE: {
@@ -120,6 +123,10 @@ void DibWindow::InitPopup(HMENU hMenu, WORD index) {
             }
             bool clip = IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB);
             EnableMenuItem(hMenu, IDM_PASTE, MF_BYCOMMAND | (clip ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_UNDO,
+                           MF_BYCOMMAND | (history_.CanUndo() ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_REDO,
+                           MF_BYCOMMAND | (history_.CanRedo() ? MF_ENABLED : MF_GRAYED));
             break;
         }
         case 2:

@@ -12,6 +12,7 @@
 #include "ops/invert_colors.h"
 #include "view/dib_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,6 +31,12 @@ void DibWindow::Warn(LPCSTR text) const {
 }
 
 void DibWindow::SetTitle(LPCSTR title) {
+    titleShowsFile_ = std::strcmp(title, theApp->name) != 0;
+    if (titleShowsFile_ && title != fileTitle_) {
+        const std::size_t n = std::min(std::strlen(title), sizeof fileTitle_ - 1);
+        std::memcpy(fileTitle_, title, n);
+        fileTitle_[n] = '\0';
+    }
     SetWindowText(hwnd, title);
     if (view != nullptr) {
         view->Rename();
@@ -44,6 +51,16 @@ void DibWindow::NotifyView() {
     view->Invalidate(nullptr);
 }
 
+void DibWindow::Save(BOOL saveAs) {
+    const WORD wasSaved = saved;
+    if (SaveBitmap(this, saveAs)) {
+        history_.NoteSaved();
+    } else if (wasSaved && !saved) {
+        // The writing failed on the way: the file holds none of the states.
+        history_.NoteFileUnknown();
+    }
+}
+
 void DibWindow::DoCommand(WORD id) {
     switch (id) {
         case IDM_OPEN:
@@ -52,10 +69,10 @@ void DibWindow::DoCommand(WORD id) {
             }
             break;
         case IDM_SAVE:
-            SaveBitmap(this, fileName[0] == '\0');
+            Save(fileName[0] == '\0');
             break;
         case IDM_SAVEAS:
-            SaveBitmap(this, TRUE);
+            Save(TRUE);
             break;
         case IDM_ABOUT:
             MessageBox(hwnd, kAboutText, theApp->name, MB_ICONINFORMATION);
@@ -71,6 +88,12 @@ void DibWindow::DoCommand(WORD id) {
             break;
         case IDM_PASTE:
             PasteBitmap(this);
+            break;
+        case IDM_UNDO:
+            StepHistory(true);
+            break;
+        case IDM_REDO:
+            StepHistory(false);
             break;
         case IDM_SIZE:
             ChangeSize(this);

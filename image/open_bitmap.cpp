@@ -13,6 +13,7 @@ void OpenBitmap(DibWindow* window) {
     PrepareBmpFileDialog(dialog, w, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
 
     if (GetOpenFileName(&dialog.ofn)) {
+        w.RestartHistory();
         if (w.hasImage) {
             GlobalFree(w.hDib);
             w.hDib = nullptr;

@@ -154,7 +154,9 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     // The display's format as a 16-bit product.
     const SizeLayout layout = SizeLayoutOf(
         width, height, static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
-    HGLOBAL resized = GlobalReAlloc(*dib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
+    // A new block: the old image stays whole for the undo history.
+    HGLOBAL resized =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.pixelBytes + layout.headBytes);
     if (resized == nullptr) {
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         SelectObject(dc, previous);
@@ -210,10 +212,12 @@ void ChangeSize(DibWindow* window) {
     if (result == 0 || result == -1) {
         return;
     }
-    if (!StretchDib(&w.hDib, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
+    HGLOBAL changed = w.hDib;
+    if (!StretchDib(&changed, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
         w.Warn("Out of memory");
         return;
     }
+    w.ReplaceImage(changed);
     w.saved = 0;
     w.NotifyView();
 }

@@ -46,7 +46,7 @@ MonoLayout MonoLayoutOf(LONG width, LONG height) {
 }
 
 bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout) {
-    HGLOBAL resized = GlobalReAlloc(*dib, layout.blockSize, GMEM_MOVEABLE);
+    HGLOBAL resized = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockSize);
     if (resized == nullptr) {
         return false;
     }

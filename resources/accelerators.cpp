@@ -6,12 +6,16 @@
 namespace {
 
 // The character entries match the control characters that Ctrl and the
-// letter produce; no entry carries a Shift, Ctrl or Alt flag.
+// letter produce. The keys after them are virtual keys with Ctrl, so that
+// Shift tells Ctrl+Shift+Z from Ctrl+Z.
 constexpr ACCEL kAccTable[] = {
     {FVIRTKEY, VK_F1, IDM_HELP},
     {0, 3, IDM_COPY},
     {0, 22, IDM_PASTE},
     {0, 4, IDM_COPYDIB},
+    {FVIRTKEY | FCONTROL, 'Z', IDM_UNDO},
+    {FVIRTKEY | FCONTROL, 'Y', IDM_REDO},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', IDM_REDO},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
 
-// The accelerator table "AccTable": F1, Ctrl+C, Ctrl+V, Ctrl+D.
+// The accelerator table "AccTable": F1, Ctrl+C, Ctrl+V, Ctrl+D; Undo and Redo
+// (Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z).
 void RegisterAccelerators();
