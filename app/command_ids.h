@@ -23,4 +23,7 @@ constexpr WORD IDM_ZOOM200 = 21;
 constexpr WORD IDM_ZOOM400 = 22;
 constexpr WORD IDM_SHRINK50 = 23;
 constexpr WORD IDM_FIT = 24;
+// One fixed view mode larger or smaller (keys and Ctrl+wheel; no menu item).
+constexpr WORD IDM_ZOOMIN = 25;
+constexpr WORD IDM_ZOOMOUT = 26;
 constexpr WORD IDM_HELP = 99;

@@ -100,6 +100,11 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             DoCommand(wParam);
             return 0;
+        case WM_MOUSEWHEEL:
+            if (LOWORD(static_cast<DWORD>(lParam)) & MK_CONTROL) {
+                Zoom(static_cast<SHORT>(static_cast<SHORT>(wParam) / WHEEL_DELTA));
+            }
+            return 0;
         case WM_INITMENUPOPUP:
             if (HIWORD(static_cast<DWORD>(lParam)) == 0) {
                 InitPopup(MenuFromWParam(wParam), LOWORD(static_cast<DWORD>(lParam)));

@@ -61,6 +61,9 @@ class DibWindow : public FrameWindow {
     // Undo (back) or Redo: the state kept swaps with the one shown.
     void StepHistory(bool back);
     void Save(BOOL saveAs);
+    // Ctrl+wheel and the zoom keys: `steps` fixed view modes larger (smaller
+    // when negative).
+    void Zoom(SHORT steps);
     DWORD HistoryBudget() const;
 
     EditHistory history_;

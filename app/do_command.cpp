@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "image/copy_bitmap.h"
 #include "image/copy_dib.h"
+#include "image/dib.h"
 #include "image/open_bitmap.h"
 #include "image/paste_bitmap.h"
 #include "image/save_bitmap.h"
@@ -11,6 +12,7 @@
 #include "ops/convert_to_mono.h"
 #include "ops/invert_colors.h"
 #include "view/dib_view.h"
+#include "view/zoom_step.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,6 +60,28 @@ void DibWindow::Save(BOOL saveAs) {
     } else if (wasSaved && !saved) {
         // The writing failed on the way: the file holds none of the states.
         history_.NoteFileUnknown();
+    }
+}
+
+void DibWindow::Zoom(SHORT steps) {
+    LONG width = 0;
+    LONG height = 0;
+    if (hasImage) {
+        if (const auto* block = static_cast<const BYTE*>(GlobalLock(hDib))) {
+            const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(hDib));
+            width = header.biWidth;
+            height = header.biHeight;
+            GlobalUnlock(hDib);
+        }
+    }
+    RECT client{};
+    if (view != nullptr) {
+        GetClientRect(view->hwnd, &client);
+    }
+    const WORD mode = ZoomedMode(viewMode, steps, width, height, client.right, client.bottom);
+    // At either end the view stays as it is.
+    if (mode != viewMode) {
+        DoCommand(mode);
     }
 }
 
@@ -114,6 +138,12 @@ void DibWindow::DoCommand(WORD id) {
         case IDM_FIT:
             viewMode = id;
             NotifyView();
+            break;
+        case IDM_ZOOMIN:
+            Zoom(1);
+            break;
+        case IDM_ZOOMOUT:
+            Zoom(-1);
             break;
         case IDM_HELP: {
             // The application name and ".HLP", no directory.
