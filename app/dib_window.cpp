@@ -26,7 +26,10 @@ DibWindow::DibWindow(LPCSTR title)
     if (view == nullptr) {
         MessageBox(nullptr, "Out of memory", theApp->name, MB_ICONSTOP);
         DestroyWindow(hwnd);
+        return;
     }
+    // A file dropped on the window opens as if chosen in the open dialog.
+    DragAcceptFiles(hwnd, TRUE);
 }
 
 DibWindow::~DibWindow() {
@@ -104,6 +107,9 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(static_cast<DWORD>(lParam)) & MK_CONTROL) {
                 Zoom(static_cast<SHORT>(static_cast<SHORT>(wParam) / WHEEL_DELTA));
             }
+            return 0;
+        case WM_DROPFILES:
+            OpenDropped(DropFromWParam(wParam));
             return 0;
         case WM_INITMENUPOPUP:
             if (HIWORD(static_cast<DWORD>(lParam)) == 0) {

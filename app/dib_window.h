@@ -64,6 +64,7 @@ class DibWindow : public FrameWindow {
     // Ctrl+wheel and the zoom keys: `steps` fixed view modes larger (smaller
     // when negative).
     void Zoom(SHORT steps);
+    void OpenDropped(HDROP drop);
     DWORD HistoryBudget() const;
 
     EditHistory history_;

@@ -85,6 +85,14 @@ void DibWindow::Zoom(SHORT steps) {
     }
 }
 
+void DibWindow::OpenDropped(HDROP drop) {
+    // As File Open with the file chosen: the question first, then the file.
+    if (DragQueryFile(drop, 0xFFFF, nullptr, 0) > 0 && QuerySave(false)) {
+        OpenDroppedBitmap(this, drop);
+    }
+    DragFinish(drop);
+}
+
 void DibWindow::DoCommand(WORD id) {
     switch (id) {
         case IDM_OPEN:
