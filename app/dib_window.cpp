@@ -15,7 +15,9 @@ DibWindow::DibWindow(LPCSTR title)
       fileName{},
       hasImage(0),
       saved(0),
-      viewMode(IDM_NORMAL) {
+      viewMode(IDM_NORMAL),
+      fileTitle_{},
+      titleShowsFile_(false) {
     RECT rect{};
     GetClientRect(hwnd, &rect);
     // The view's one-pixel border lies just outside the client area.
@@ -24,7 +26,10 @@ DibWindow::DibWindow(LPCSTR title)
     if (view == nullptr) {
         MessageBox(nullptr, "Out of memory", theApp->name, MB_ICONSTOP);
         DestroyWindow(hwnd);
+        return;
     }
+    // A file dropped on the window opens as if chosen in the open dialog.
+    DragAcceptFiles(hwnd, TRUE);
 }
 
 DibWindow::~DibWindow() {
@@ -61,6 +66,7 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 hDib = nullptr;
                 hasImage = 0;
             }
+            history_.Clear();
             PostQuitMessage(0);
             return 0;
         case WM_SIZE: {
@@ -97,6 +103,14 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             DoCommand(wParam);
             return 0;
+        case WM_MOUSEWHEEL:
+            if (LOWORD(static_cast<DWORD>(lParam)) & MK_CONTROL) {
+                Zoom(static_cast<SHORT>(static_cast<SHORT>(wParam) / WHEEL_DELTA));
+            }
+            return 0;
+        case WM_DROPFILES:
+            OpenDropped(DropFromWParam(wParam));
+            return 0;
         case WM_INITMENUPOPUP:
             if (HIWORD(static_cast<DWORD>(lParam)) == 0) {
                 InitPopup(MenuFromWParam(wParam), LOWORD(static_cast<DWORD>(lParam)));
@@ -120,6 +134,10 @@ void DibWindow::InitPopup(HMENU hMenu, WORD index) {
             }
             bool clip = IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB);
             EnableMenuItem(hMenu, IDM_PASTE, MF_BYCOMMAND | (clip ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_UNDO,
+                           MF_BYCOMMAND | (history_.CanUndo() ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_REDO,
+                           MF_BYCOMMAND | (history_.CanRedo() ? MF_ENABLED : MF_GRAYED));
             break;
         }
         case 2:

@@ -47,13 +47,13 @@ MonoLayout MonoLayoutOf(LONG width, LONG height) {
 }
 
 bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout) {
-    HGLOBAL resized = GlobalReAlloc(*dib, layout.blockSize, GMEM_MOVEABLE);
-    if (resized == nullptr) {
+    HGLOBAL image = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockSize);
+    if (image == nullptr) {
         return false;
     }
-    *dib = resized;
-    auto* block = static_cast<BYTE*>(GlobalLock(*dib));
+    auto* block = static_cast<BYTE*>(GlobalLock(image));
     if (block == nullptr) {
+        GlobalFree(image);
         return false;
     }
     constexpr RGBQUAD kBlackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -70,6 +70,7 @@ bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout
     if (kept < layout.blockSize) {
         std::memset(block + kept, 0, layout.blockSize - kept);
     }
-    GlobalUnlock(*dib);
+    GlobalUnlock(image);
+    *dib = image;
     return true;
 }

@@ -74,6 +74,9 @@ struct HINSTANCE__ {
 struct HGLOBAL__ {
     int unused;
 };
+struct HDROP__ {
+    int unused;
+};
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HPEN = HPEN__*;
@@ -85,6 +88,9 @@ using HICON = HICON__*;
 using HCURSOR = HCURSOR__*;
 using HINSTANCE = HINSTANCE__*;
 using HGLOBAL = HGLOBAL__*;
+// A list of dropped files: a 16-bit token, because WM_DROPFILES carries it
+// in wParam.
+using HDROP = HDROP__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
@@ -403,7 +409,21 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+// A wheel turned with Ctrl held (the plain wheel scrolls the window under the
+// mouse by itself): sent to the window under the mouse, whose default
+// handling passes it to its parent. wParam is the turn, signed, WHEEL_DELTA a
+// notch, positive away from the user; the low word of lParam holds the keys
+// (MK_CONTROL, MK_SHIFT). Where the mouse is comes from GetMessagePos.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// Files dropped on a window that takes them (DragAcceptFiles): wParam is the
+// HDROP, which the window reads with DragQueryFile and releases with
+// DragFinish (default handling releases it).
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
+
+constexpr WORD MK_SHIFT = 0x0004;
+constexpr WORD MK_CONTROL = 0x0008;
+constexpr SHORT WHEEL_DELTA = 120;
 
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -591,6 +611,11 @@ constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
+// The keypad's plus and minus, and the main keys of plus (also "=") and minus.
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_OEM_PLUS = 0xBB;
+constexpr WORD VK_OEM_MINUS = 0xBD;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F12 = 0x7B;
@@ -639,6 +664,9 @@ void* GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
 HGLOBAL GlobalFree(HGLOBAL mem);  // null on success, the handle on failure
+// The largest block GlobalAlloc grants now (minFree is not used: nothing is
+// compacted).
+DWORD GlobalCompact(DWORD minFree);
 
 // Kernel: files
 HFILE _lopen(LPCSTR path, SHORT mode);
@@ -808,7 +836,21 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 // Common dialogs
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
+// The first file of a drop taken as GetOpenFileName takes the user's choice:
+// the same checks with the same refusals (shown over hwndOwner), then the
+// path in lpstrFile and the file title in lpstrFileTitle. FALSE when the
+// drop holds no file or the file is refused.
+BOOL GetDroppedFileName(HDROP drop, OPENFILENAME* ofn);
 BOOL ChooseColor(CHOOSECOLOR* cc);
+
+// Dropped files. A window takes drops once it has called DragAcceptFiles;
+// a drop lists the regular files dragged onto it (folders and what is not a
+// local file are left out). DragQueryFile with index 0xFFFF gives the count;
+// with a null buffer, the length of a path without its terminating zero;
+// otherwise it copies at most size - 1 bytes and a zero, and gives their count.
+void DragAcceptFiles(HWND window, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // Help
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data);

@@ -222,16 +222,21 @@ void Deliver(OPENFILENAME* ofn, const std::string& path) {
     }
 }
 
+Dialog DialogFor(OPENFILENAME* ofn, bool save) {
+    Dialog d{ofn, save, std::string(), ParseFilters(ofn->lpstrFilter)};
+    d.caption = (ofn->lpstrTitle && *ofn->lpstrTitle) ? std::string(ofn->lpstrTitle)
+                : save                                ? std::string("Save As")
+                                                      : std::string("Open");
+    return d;
+}
+
 BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
         return FALSE;
     if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner))
         return FALSE;
     try {
-        Dialog d{ofn, save, std::string(), ParseFilters(ofn->lpstrFilter)};
-        d.caption = (ofn->lpstrTitle && *ofn->lpstrTitle) ? std::string(ofn->lpstrTitle)
-                    : save                                ? std::string("Save As")
-                                                          : std::string("Open");
+        Dialog d = DialogFor(ofn, save);
         std::string start(ofn->lpstrFile, BoundedLength(ofn->lpstrFile, ofn->nMaxFile));
         for (;;) {
             const std::optional<std::string> choice =
@@ -258,4 +263,26 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
 
 BOOL GetSaveFileName(OPENFILENAME* ofn) {
     return RunFileDialog(ofn, true);
+}
+
+BOOL GetDroppedFileName(HDROP drop, OPENFILENAME* ofn) {
+    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
+        return FALSE;
+    if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner))
+        return FALSE;
+    const UINT length = DragQueryFile(drop, 0, nullptr, 0);
+    if (length == 0)
+        return FALSE;
+    try {
+        std::vector<char> dropped(static_cast<std::size_t>(length) + 1u, '\0');
+        DragQueryFile(drop, 0, dropped.data(), static_cast<UINT>(dropped.size()));
+        const Dialog d = DialogFor(ofn, false);
+        const std::string path = Absolute(std::string(dropped.data()));
+        if (!Acceptable(d, path))
+            return FALSE;
+        Deliver(ofn, path);
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
 }

@@ -49,9 +49,10 @@ std::uint64_t MemoryLimit();
 // blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
 
-// Test interface: a block holds at most `locks` locks at once, further
-// GlobalLock calls failing as if the lock count were used up (0 restores the
-// count's own limit).
-void SetLockLimit(std::uint32_t locks);
+// Test interface: once `succeeding` more GlobalLock calls have succeeded,
+// every further one fails as if the lock count were used up, until the next
+// call; kLocksNeverFail ends it.
+constexpr std::uint32_t kLocksNeverFail = 0xFFFFFFFF;
+void FailLocksAfter(std::uint32_t succeeding);
 
 }  // namespace kernel

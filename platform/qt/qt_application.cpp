@@ -23,7 +23,7 @@ namespace qtbackend {
 
 namespace {
 
-WORD VirtualKeyOf(int key, const QString& text, char* ch) {
+WORD VirtualKeyOf(int key, bool keypad, const QString& text, char* ch) {
     *ch = 0;
     if (text.size() == 1) {
         const char16_t c = text[0].unicode();
@@ -71,6 +71,11 @@ WORD VirtualKeyOf(int key, const QString& text, char* ch) {
             return VK_DELETE;
         case Qt::Key_Alt:
             return VK_MENU;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return keypad ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Meta:
@@ -91,9 +96,16 @@ class InputFilter : public QObject {
     // Whole notches, 120 units each; a smooth wheel's parts add up.
     void Wheel(HWND h, const QWheelEvent& e, bool overHorizontalBar) {
         QPoint delta = e.angleDelta();
-        // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
-        if (delta.x() == 0 && (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar))
+        const bool ctrl = e.modifiers().testFlag(Qt::ControlModifier);
+        if (ctrl) {
+            // With Ctrl the wheel zooms, whichever way it turns.
+            if (delta.y() == 0)
+                delta = QPoint(0, delta.x());
+        } else if (delta.x() == 0 &&
+                   (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar)) {
+            // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
             delta = QPoint(delta.y(), 0);
+        }
         if (h != wheelWindow_)
             wheelRest_ = QPoint();
         wheelWindow_ = h;
@@ -101,6 +113,10 @@ class InputFilter : public QObject {
         const int notchesX = wheelRest_.x() / 120;
         const int notchesY = wheelRest_.y() / 120;
         wheelRest_ -= QPoint(notchesX * 120, notchesY * 120);
+        if (ctrl) {
+            user::OnNativeCtrlWheel(h, notchesY);
+            return;
+        }
         user::OnNativeWheel(h, notchesY, false);
         user::OnNativeWheel(h, notchesX, true);
     }
@@ -129,7 +145,8 @@ class InputFilter : public QObject {
                     return false;
                 const auto* k = static_cast<QKeyEvent*>(event);
                 char ch = 0;
-                const WORD vk = VirtualKeyOf(k->key(), k->text(), &ch);
+                const WORD vk = VirtualKeyOf(k->key(), k->modifiers().testFlag(Qt::KeypadModifier),
+                                             k->text(), &ch);
                 if (vk == 0)
                     return true;
                 const Qt::KeyboardModifiers m = k->modifiers();

@@ -306,6 +306,17 @@ void OnNativeWheel(HWND window, int notches, bool horizontal) {
     Push(w->handle, message, SB_ENDSCROLL, 0, false);
 }
 
+void OnNativeCtrlWheel(HWND window, int notches) {
+    const Window* w = Lookup(window);
+    const Window* tw = Lookup(TopLevelOf(window));
+    if (notches == 0 || !w || !tw || !tw->enabled || !w->enabled)
+        return;
+    constexpr int kMostNotches = 20;
+    const int n = std::clamp(notches, -kMostNotches, kMostNotches);
+    Push(window, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<SHORT>(n * WHEEL_DELTA)),
+         MAKELPARAM(MK_CONTROL, 0), false);
+}
+
 }  // namespace user
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {

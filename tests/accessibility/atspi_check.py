@@ -140,6 +140,7 @@ def bmp(width, height):
 MENU = [
     ("Open...", "", False, False), ("Save", "", True, False), ("Save as...", "", True, False),
     ("Exit", "", False, False),
+    ("Undo", "Ctrl+Z", True, False), ("Redo", "Ctrl+Y", True, False),
     ("Copy", "Ctrl-C", True, False), ("Copy DIB", "Ctrl-D", True, False), ("Paste", "Ctrl-V", True, False),
     ("Change size...", "", True, False), ("Change palette...", "", True, False),
     ("Invert colors", "", True, False), ("Monochromatic...", "", True, False),

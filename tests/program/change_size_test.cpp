@@ -494,17 +494,20 @@ TEST_F(ChangeSizeTest, FailedConversionLeavesZeroRows) {
 
 // A block that is resized but then cannot be locked holds no new image:
 // that is a failure, not a success.
-TEST_F(ChangeSizeTest, ABlockThatCannotBeLockedOnceResizedIsAFailure) {
+TEST_F(ChangeSizeTest, ANewBlockThatCannotBeLockedIsAFailure) {
     const Bytes old = Picture(64, 48);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(old.size()));
     ASSERT_NE(block, nullptr);
     std::memcpy(GlobalLock(block), old.data(), old.size());
-    // The block stays locked elsewhere and takes no further lock; it can
-    // still shrink where it is.
-    kernel::SetLockLimit(1);
+    GlobalUnlock(block);
+    const HGLOBAL before = block;
+    // The old image's lock for the stretch succeeds, the new block's fails.
+    kernel::FailLocksAfter(1);
     EXPECT_FALSE(StretchDib(&block, 10, 4, 0, 0, COLORONCOLOR));
-    kernel::SetLockLimit(0);
-    EXPECT_EQ(GlobalSize(block), 40u + DibRowBytes(10, 24) * 4) << "resized all the same";
+    kernel::FailLocksAfter(kernel::kLocksNeverFail);
+    EXPECT_EQ(block, before) << "the image is still the old block";
+    ASSERT_EQ(GlobalSize(block), old.size());
+    EXPECT_EQ(std::memcmp(GlobalLock(block), old.data(), old.size()), 0);
     GlobalUnlock(block);
     GlobalFree(block);
 }

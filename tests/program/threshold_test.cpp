@@ -406,19 +406,21 @@ TEST_F(MonoStore, RowsNotWrittenAreBlack) {
 
 // A block that is resized but then cannot be locked holds no new image:
 // that is a failure, not a success.
-TEST_F(MonoStore, ABlockThatCannotBeLockedOnceResizedIsAFailure) {
+TEST_F(MonoStore, ANewBlockThatCannotBeLockedIsAFailure) {
     const Bytes dib = MakeDib(64, 8, 8, {0x000000, 0xFFFFFF}, [](LONG x, LONG) { return x & 1u; });
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(dib.size()));
     ASSERT_NE(block, nullptr);
     std::memcpy(GlobalLock(block), dib.data(), dib.size());
+    GlobalUnlock(block);
+    const HGLOBAL before = block;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP mono = CreateBitmap(64, 8, 1, 1, nullptr);
-    // The block stays locked elsewhere and takes no further lock; it can
-    // still shrink where it is.
-    kernel::SetLockLimit(1);
+    kernel::FailLocksAfter(0);
     EXPECT_FALSE(StoreMonoImage(&block, dc, mono, MonoLayoutOf(64, 8)));
-    kernel::SetLockLimit(0);
-    EXPECT_EQ(GlobalSize(block), MonoLayoutOf(64, 8).blockSize) << "resized all the same";
+    kernel::FailLocksAfter(kernel::kLocksNeverFail);
+    EXPECT_EQ(block, before) << "the image is still the old block";
+    ASSERT_EQ(GlobalSize(block), dib.size());
+    EXPECT_EQ(std::memcmp(GlobalLock(block), dib.data(), dib.size()), 0);
     GlobalUnlock(block);
     GlobalFree(block);
     DeleteObject(mono);
