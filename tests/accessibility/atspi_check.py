@@ -7,6 +7,8 @@ state and key, the Open dialog's fields, the scroll bars, the dialogs of the
 image operations (Change Size, Change Palette, Monochromatic and the progress
 of a dithering, which Escape cancels), a message box, About and the help, and
 exits through the menu: with no question, as every operation was cancelled.
+Along the way window_checks.py checks the dialogs against their owner (X
+transient-for, stacking, disabled owner).
 
 usage: atspi_check.py PROGRAM
 """
@@ -24,6 +26,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+import window_checks  # noqa: E402
 
 # The names libatspi 2.46 marks deprecated have no others in its bindings.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -413,12 +417,15 @@ def main():
 
         # The dialogs of the image operations, each cancelled.
         check_size_dialog(app, main)
+        window_checks.check_size_dialog_stays_above(app, main)
         check_palette_dialog(app, main)
         dialog = open_mono_dialog(app, main)
         close_dialog(app, main, dialog)
         open_file(app, main, os.path.join(folder, "LARGE.BMP"))
         wait_for(lambda: main.get_name() == "Pixmend : LARGE.BMP", "the title after opening LARGE.BMP")
         check_dithering(app, main, proc)
+        window_checks.check_progress_stays_above(app, main, proc)
+        window_checks.check_box_stays_above(app, main)
 
         # A refused file: the warning box.
         open_file(app, main, os.path.join(folder, "BROKEN.BMP"))
@@ -431,6 +438,7 @@ def main():
         # Help beside the program, closed by Escape.
         do_action(find(main, "menu item", "Contents"), "Press")
         helpwin = wait_for(lambda: window_named(app, "frame", "Pixmend Help"), "the help window")
+        window_checks.check_transient_for(main.get_name(), "Pixmend Help", "the help window")
         shown = " ".join(text_of(o) for o in walk(helpwin))
         check("Zoom 400%" in shown, "the help window shows the guide, not %r" % shown[:80])
         wait_for(lambda: "active" in states(helpwin), "the help window to be active")
