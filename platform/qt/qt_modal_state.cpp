@@ -1,5 +1,8 @@
 #include "platform/qt/qt_modal_state.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace qtbackend {
 
 ModalState::~ModalState() {
@@ -15,6 +18,26 @@ ModalState::~ModalState() {
     }
 }
 
+namespace {
+
+// Popups left open by the closed dialog (the completion list of a typed
+// path is one, parented to no widget of the dialog). While a popup is open
+// Qt ignores the activation of another window: the owner, which the window
+// manager or the X server activates next, would never read as active.
+// Nothing else can have a popup open while a modal dialog runs.
+void ClosePopups() {
+    QWidget* last = nullptr;
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || popup == last)
+            return;
+        last = popup;
+        popup->close();
+    }
+}
+
+}  // namespace
+
 void ModalState::Watch(QDialog* d) {
     dialog = d;
     watch = QObject::connect(d, &QObject::destroyed, [this]() { Finish(); });
@@ -24,6 +47,7 @@ void ModalState::Finish() {
     if (finished)
         return;
     finished = true;
+    ClosePopups();
     if (onFinished)
         onFinished();
 }

@@ -8,7 +8,8 @@ image operations (Change Size, Change Palette, Monochromatic and the progress
 of a dithering, which Escape cancels), a message box, About and the help, and
 exits through the menu: with no question, as every operation was cancelled.
 Along the way window_checks.py checks the dialogs against their owner (X
-transient-for, stacking, disabled owner).
+transient-for, stacking, disabled owner) and that the main window is active
+with the focus in the view after every dialog, also after eight typed Opens.
 
 usage: atspi_check.py PROGRAM
 """
@@ -193,6 +194,7 @@ def close_dialog(app, main, dialog, button="Cancel"):
     wait_for(lambda: window_named(app, "dialog", title) is None, title + " to close")
     where = wait_for(lambda: focused(app), "the focus after " + title)
     check(where[0] == main, "the focus is in the main window after %s" % title)
+    window_checks.check_main_ready(app, main, "after " + title)
 
 
 def toggle(dialog, role, name, checked):
@@ -324,6 +326,7 @@ def check_dithering(app, main, proc):
     wait_for(lambda: window_named(app, "dialog", "Dithering in progress") is None, "Escape to cancel the dithering")
     where = wait_for(lambda: focused(app), "the focus after the dithering")
     check(where[0] == main, "the focus is in the main window after the dithering")
+    window_checks.check_main_ready(app, main, "after the dithering")
 
 
 def check_box(app, main, text, icon):
@@ -337,6 +340,7 @@ def check_box(app, main, text, icon):
     wait_for(lambda: window_named(app, "alert") is None, "the box to close")
     where = wait_for(lambda: focused(app), "the focus after the box")
     check(where[0] == main, "the focus is in the main window after the box")
+    window_checks.check_main_ready(app, main, "after the box %r" % text[:20])
 
 
 def main():
@@ -405,6 +409,7 @@ def main():
         check(find(main, "canvas", "STRIPES.BMP") is not None, "the view is named by the file")
         where = wait_for(lambda: focused(app), "the focus after the file dialog")
         check(where[0] == main, "the focus is in the main window after the file dialog")
+        window_checks.check_main_ready(app, main, "after the file dialog")
 
         # A scroll bar's value set from outside scrolls the view.
         bar = find(main, "scroll bar", "Vertical scroll bar", showing=True)
@@ -446,6 +451,9 @@ def main():
         wait_for(lambda: window_named(app, "frame", "Pixmend Help") is None, "Escape to close the help")
         where = wait_for(lambda: focused(app), "the focus after the help")
         check(where[0] == main, "the focus is in the main window after the help")
+        window_checks.check_main_ready(app, main, "after the help")
+
+        window_checks.check_typed_opens(app, main, folder)
 
         do_action(find(main, "menu item", "Exit"), "Press")
         check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")

@@ -1,7 +1,8 @@
 """Checks of the program's windows as the X server and the window manager see
-them, and of the activation a screen reader follows: every dialog is
-transient for the window that owns it and stays above it, with the keyboard,
-when that window is clicked, and the owner reads as disabled meanwhile.
+them, and of the activation and focus a screen reader follows: every dialog
+is transient for the window that owns it and stays above it when that window
+is clicked, the owner reads as disabled meanwhile, and after every dialog the
+main window is active with the focus in the view.
 
 The X side is read with xprop and xwininfo; PIXMEND_TEST_WM names the window
 manager, empty on a bare X server (run_with_atspi.sh sets it).
@@ -117,6 +118,53 @@ def check_active_again(app, dialog, what):
         a.check(False, str(e))
 
 
+def main_ready(app, main, seconds=5.0):
+    """Whether the main window becomes active with the focus in the view within `seconds`,
+    and what it reads otherwise."""
+    end = time.monotonic() + seconds
+    while True:
+        a.pump()
+        where = a.focused(app)
+        active = "active" in a.states(main)
+        if active and where and where[0] == main and where[1].get_role_name() == "canvas":
+            return True, ""
+        if time.monotonic() > end:
+            return False, "active: %s, focus: %s" % (
+                active, where and (where[0].get_name(), where[1].get_role_name(), where[1].get_name()))
+        time.sleep(0.02)
+
+
+def check_main_ready(app, main, what):
+    ready, seen = main_ready(app, main)
+    a.check(ready, "the main window is active with the focus in the view %s (%s)" % (what, seen))
+
+
+def check_typed_opens(app, main, folder, count=8):
+    """`count` files opened by typing a path into the Open dialog and Enter: after each the
+    main window is active and the focus in the view."""
+    names = []
+    for i in range(count):
+        name = "TYPED%d.BMP" % i
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(a.bmp(40 + i, 30))
+        names.append(name)
+    lost = []
+    for name in names:
+        a.do_action(a.find(main, "menu item", "Open..."), "Press")
+        dialog = a.wait_for(lambda: a.window_named(app, "dialog", "Open"), "the Open dialog")
+        field = a.wait_for(lambda: a.find(dialog, "text", "File name:"), "the file name field")
+        a.wait_for(lambda: "focused" in a.states(field), "the focus in the file name field")
+        path = os.path.join(folder, name)
+        Atspi.generate_keyboard_event(0, path, Atspi.KeySynthType.STRING)
+        a.wait_for(lambda: a.text_of(field) == path, "the typed path in the field")
+        a.press_key(0xFF0D)  # Return
+        a.wait_for(lambda: main.get_name() == "Pixmend : " + name, "the title after opening " + name)
+        ready, seen = main_ready(app, main)
+        if not ready:
+            lost.append((name, seen))
+    a.check(not lost, "%d of %d typed Opens lost the focus: %r" % (len(lost), count, lost))
+
+
 def check_size_dialog_stays_above(app, main):
     """Change Size, a dialog of the program's own, over the main window it is owned by."""
     dialog = a.open_dialog(app, main, "Change size...", "Change Size")
@@ -124,6 +172,7 @@ def check_size_dialog_stays_above(app, main):
     check_active_again(app, dialog, "Change Size")
     a.do_action(a.find(dialog, "push button", "Cancel"), "Press")
     a.wait_for(lambda: a.window_named(app, "dialog", "Change Size") is None, "Change Size to close")
+    check_main_ready(app, main, "after Change Size")
 
 
 def check_box_stays_above(app, main):
@@ -134,6 +183,7 @@ def check_box_stays_above(app, main):
     check_active_again(app, box, "the About box")
     a.do_action(a.find(box, "push button", "OK"), "Press")
     a.wait_for(lambda: a.window_named(app, "alert") is None, "the About box to close")
+    check_main_ready(app, main, "after the About box")
 
 
 def check_progress_stays_above(app, main, proc):
@@ -148,3 +198,4 @@ def check_progress_stays_above(app, main, proc):
         cancel = ask(a.find, progress, "push button", "Cancel")
         ask(a.do_action, cancel, "Press")
     a.wait_for(lambda: a.window_named(app, "dialog", "Dithering in progress") is None, "Cancel to end the dithering")
+    check_main_ready(app, main, "after the dithering")
