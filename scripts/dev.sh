@@ -69,7 +69,9 @@ test)
         rm -rf build-asan
     fi
     build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    # A leak fails a test; only leaks inside system libraries are suppressed.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     (cd build-asan && ctest --output-on-failure -j "$jobs")
     ;;

@@ -6,6 +6,10 @@
 namespace qtbackend {
 
 ModalState::~ModalState() {
+    DeleteDialog();
+}
+
+void ModalState::DeleteDialog() {
     if (dialog) {
         // Only this state's connections: those made with the dialog as their
         // context, and the watch. Qt's own must still see the deletion (the
