@@ -154,6 +154,8 @@ def check_typed_opens(app, main, folder, count=8):
         dialog = a.wait_for(lambda: a.window_named(app, "dialog", "Open"), "the Open dialog")
         field = a.wait_for(lambda: a.find(dialog, "text", "File name:"), "the file name field")
         a.wait_for(lambda: "focused" in a.states(field), "the focus in the file name field")
+        if name == names[0]:
+            check_transient_for(main.get_name(), "Open", "the Open dialog")
         path = os.path.join(folder, name)
         Atspi.generate_keyboard_event(0, path, Atspi.KeySynthType.STRING)
         a.wait_for(lambda: a.text_of(field) == path, "the typed path in the field")
