@@ -9,24 +9,12 @@ depth=$1
 want=$2
 program=$3
 
-if ! command -v Xvfb >/dev/null; then
-    echo "skipped: no Xvfb"
-    exit 77
-fi
+. "$(dirname "$0")/../xvfb.sh"
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-display=
-read -r -t 30 display <"$work/display" || true
-if [ -z "$display" ]; then
-    echo "skipped: Xvfb did not start at $depth bits per pixel"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-export DISPLAY=":$display"
+xvfb=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb "$work" "1024x768x$depth"
 export XDG_RUNTIME_DIR="$work"
 unset QT_QPA_PLATFORM
 
@@ -49,7 +37,7 @@ refused)
         echo "FAIL: exit code $status, not 1"
         exit 1
     fi
-    if ! grep -q "cannot show its windows on the display :$display" "$work/err" ||
+    if ! grep -q "cannot show its windows on the display $DISPLAY:" "$work/err" ||
         ! grep -q "($depth bits per pixel)" "$work/err"; then
         echo "FAIL: no refusal naming the display and its depth on the error output"
         exit 1
