@@ -82,16 +82,39 @@ std::string CurrentFolder() {
     return ec ? std::string("/") : cwd.string();
 }
 
-// The folder and name a dialog starts from, for a path as given.
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// The folder and name a dialog starts from, for a path as given. A folder
+// that does not exist cannot be shown: the nearest one above it that does is,
+// and the name keeps the rest of the path, so that taking the name as it
+// stands names the same file again (and meets the same refusal).
 void SplitStart(const std::string& path, LPCSTR initialDir, std::string& folder,
                 std::string& name) {
+    const std::string start =
+        (initialDir && *initialDir) ? std::string(initialDir) : CurrentFolder();
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
-        folder = (initialDir && *initialDir) ? std::string(initialDir) : CurrentFolder();
+        folder = start;
         name = path;
     } else {
         folder = slash == 0 ? std::string("/") : path.substr(0, slash);
         name = path.substr(slash + 1);
+    }
+    while (!IsFolder(folder)) {
+        const std::string::size_type up = folder.rfind('/');
+        if (up == std::string::npos) {
+            // A relative path all of whose folders are missing.
+            name = folder + "/" + name;
+            folder = start;
+            break;
+        }
+        if (up == 0 && folder.size() == 1)
+            break;  // not even the root
+        name = folder.substr(up + 1) + "/" + name;
+        folder = up == 0 ? std::string("/") : folder.substr(0, up);
     }
     if (HasWildcard(name))
         name.clear();
@@ -154,11 +177,6 @@ std::string Absolute(const std::string& path) {
         return path;
     const std::string folder = CurrentFolder();
     return folder == "/" ? "/" + path : folder + "/" + path;
-}
-
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
 }
 
 bool Exists(const std::string& path) {

@@ -1,11 +1,13 @@
-// The Qt application, the wait for events, system metrics, and the filter
-// that turns real key and mouse input into queued messages.
+// The Qt application (refused on a display it cannot draw on), the wait for
+// events, system metrics, and the filter that turns real key and mouse input
+// into queued messages.
 #include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -16,7 +18,9 @@
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qtbackend {
@@ -204,6 +208,29 @@ class InputFilter : public QObject {
 
 char g_arg0[] = "pixmend";
 
+// Qt draws a window into an image of the screen's pixel format and has none
+// for some visuals (an 8-bit X display): there its windows stay black and its
+// widgets crash while painting. Asked of a window that is never shown.
+bool ScreenTakesDrawing() {
+    QWindow probe;
+    probe.resize(1, 1);
+    probe.create();
+    QBackingStore store(&probe);
+    store.resize(QSize(1, 1));
+    QPaintDevice* device = store.paintDevice();
+    return device && device->paintEngine();
+}
+
+void RefuseScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr,
+                 "pixmend: cannot show its windows on the display %s: its pixel format "
+                 "(%d bits per pixel) cannot be drawn in. Use a display of 16 or more bits "
+                 "per pixel.\n",
+                 display.isEmpty() ? "in use" : display.constData(), screen ? screen->depth() : 0);
+}
+
 }  // namespace
 
 bool EnsureApplication(int argc, char** argv) {
@@ -226,6 +253,11 @@ bool EnsureApplication(int argc, char** argv) {
     auto* app = new (std::nothrow) QApplication(s_argc, s_argv);
     if (!app)
         return false;
+    if (!ScreenTakesDrawing()) {
+        RefuseScreen();
+        delete app;
+        return false;
+    }
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
     InstallAccessibility();
