@@ -5,6 +5,8 @@
 #include "framework/message_params.h"
 #include "view/dib_view.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -34,6 +36,31 @@ DibWindow::DibWindow(LPCSTR title)
 
 DibWindow::~DibWindow() {
     delete view;
+}
+
+void DibWindow::Warn(LPCSTR text) const {
+    MessageBox(hwnd, text, theApp->name, MB_ICONEXCLAMATION);
+}
+
+void DibWindow::SetTitle(LPCSTR title) {
+    titleShowsFile_ = std::strcmp(title, theApp->name) != 0;
+    if (titleShowsFile_ && title != fileTitle_) {
+        const std::size_t n = std::min(std::strlen(title), sizeof fileTitle_ - 1);
+        std::memcpy(fileTitle_, title, n);
+        fileTitle_[n] = '\0';
+    }
+    SetWindowText(hwnd, title);
+    if (view != nullptr) {
+        view->Rename();
+    }
+}
+
+void DibWindow::NotifyView() {
+    if (view == nullptr) {
+        return;
+    }
+    SendMessage(view->hwnd, WM_USER, 0, 0);
+    view->Invalidate(nullptr);
 }
 
 bool DibWindow::QuerySave(bool sendSave) {

@@ -14,7 +14,6 @@
 #include "view/dib_view.h"
 #include "view/zoom_step.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,31 +26,6 @@ constexpr char kAboutText[] =
     "Distributed under the MIT License.";
 
 }  // namespace
-
-void DibWindow::Warn(LPCSTR text) const {
-    MessageBox(hwnd, text, theApp->name, MB_ICONEXCLAMATION);
-}
-
-void DibWindow::SetTitle(LPCSTR title) {
-    titleShowsFile_ = std::strcmp(title, theApp->name) != 0;
-    if (titleShowsFile_ && title != fileTitle_) {
-        const std::size_t n = std::min(std::strlen(title), sizeof fileTitle_ - 1);
-        std::memcpy(fileTitle_, title, n);
-        fileTitle_[n] = '\0';
-    }
-    SetWindowText(hwnd, title);
-    if (view != nullptr) {
-        view->Rename();
-    }
-}
-
-void DibWindow::NotifyView() {
-    if (view == nullptr) {
-        return;
-    }
-    SendMessage(view->hwnd, WM_USER, 0, 0);
-    view->Invalidate(nullptr);
-}
 
 void DibWindow::Save(BOOL saveAs) {
     switch (SaveBitmap(this, saveAs)) {
