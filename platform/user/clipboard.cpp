@@ -609,10 +609,13 @@ void OnDesktopChange() {
         Settle(c);
 }
 
-// The connection of its own ends with the process; what it serves goes
-// first, so that no transfer waits for it.
-void EndAtExit() {
-    State().published.reset();
+// Everything the clipboard holds is freed as the process ends.
+void ReleaseAtExit() {
+    Clipboard& c = State();
+    c.open = false;
+    c.pending.reset();
+    c.published.reset();
+    DropForeign(c);
     user::desktop::Shutdown();
 }
 
@@ -621,9 +624,11 @@ Clipboard& Ready() {
     if (!hooked) {
         hooked = true;
         g_guiThread = std::this_thread::get_id();
+        // The memory blocks outlive the handler below.
+        kernel::MemoryLimit();
         Clipboard& c = State();
         user::desktop::Init(OnDesktopChange);
-        std::atexit(EndAtExit);
+        std::atexit(ReleaseAtExit);
         return c;
     }
     return State();

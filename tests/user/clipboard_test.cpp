@@ -438,4 +438,46 @@ TEST_F(ClipboardTest, PicturesOfManyBandsAreOfferedWhole) {
     }
 }
 
+// Whatever the clipboard holds when the program ends is freed: a copy of
+// another program's BMP, the bitmap made of its PNG, a block handed over.
+// Under LeakSanitizer a leak fails the child's exit.
+TEST_F(ClipboardTest, EverythingHeldIsFreedAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Bytes file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    const Bytes dib = Dib24(64, 32, Pattern);
+    file.insert(file.end(), dib.begin(), dib.end());
+    const Bytes png = EncodePicture(pictures::Make(64, 32, Pattern), "PNG");
+    const struct {
+        const char* name;
+        std::function<void()> hold;
+    } cases[] = {
+        {"another program's BMP, pasted",
+         [&] {
+             automation::PutForeignClipboard({{"image/bmp", file}});
+             OpenClipboard(nullptr);
+             GetClipboardData(CF_DIB);
+             CloseClipboard();
+         }},
+        {"another program's PNG, pasted",
+         [&] {
+             automation::PutForeignClipboard({{"image/png", png}});
+             OpenClipboard(nullptr);
+             GetClipboardData(CF_BITMAP);
+             CloseClipboard();
+         }},
+        {"a block handed over", [&] { Put(BlockWith(dib), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                c.hold();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+}
+
 }  // namespace
