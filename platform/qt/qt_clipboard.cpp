@@ -83,16 +83,14 @@ class ProgramMimeData : public QMimeData {
   private:
     QByteArray Bytes(const QString& type) const {
         QByteArray bytes;
-        const bool ok = content_->Render(type.toStdString(),
-                                         [&](const std::uint8_t* piece, std::size_t count) {
-                                             if (count > static_cast<std::size_t>(
-                                                             std::numeric_limits<qsizetype>::max() -
-                                                             bytes.size()))
-                                                 return false;
-                                             bytes.append(reinterpret_cast<const char*>(piece),
-                                                          static_cast<qsizetype>(count));
-                                             return true;
-                                         });
+        const bool ok =
+            content_->Render(type.toStdString(), [&](const std::uint8_t* piece, std::size_t count) {
+                if (count >
+                    static_cast<std::size_t>(std::numeric_limits<qsizetype>::max() - bytes.size()))
+                    return false;
+                bytes.append(reinterpret_cast<const char*>(piece), static_cast<qsizetype>(count));
+                return true;
+            });
         return ok ? bytes : QByteArray();
     }
 
@@ -244,8 +242,8 @@ std::vector<std::string> PictureTypes(const std::vector<std::string>& offered) {
         static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
         for (const std::string& type : offered) {
             const QString t = QString::fromStdString(type);
-            const bool known = t == kQtImage || IsBmpType(type) ||
-                               readable.contains(t.toLower().toLatin1());
+            const bool known =
+                t == kQtImage || IsBmpType(type) || readable.contains(t.toLower().toLatin1());
             if (!known || std::find(types.begin(), types.end(), type) != types.end())
                 continue;
             if (t == kPng)

@@ -32,8 +32,9 @@ class ClipboardContent {
     virtual std::vector<std::string> Types() const = 0;
     // Hands the bytes of `type` to `sink` a piece at a time; false when
     // they cannot be made or `sink` refuses them.
-    virtual bool Render(const std::string& type,
-                        const std::function<bool(const std::uint8_t*, std::size_t)>& sink) const = 0;
+    virtual bool Render(
+        const std::string& type,
+        const std::function<bool(const std::uint8_t*, std::size_t)>& sink) const = 0;
 };
 
 // Makes `content` the desktop clipboard's (null: empties it). Other

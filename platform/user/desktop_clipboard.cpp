@@ -47,7 +47,8 @@ Result AwaitFetch(x11clip::Fetch& fetch) {
             seen = received;
             since = now;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(since + kStall - now);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(since + kStall - now);
         if (left.count() <= 0)
             return Result::Stalled;
         PumpPaintOnly(static_cast<int>(left.count()) + 1);

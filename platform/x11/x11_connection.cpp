@@ -169,8 +169,8 @@ bool Connection::Open(void (*changed)(), void (*wake)()) {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     // The owner already there when we start counts as a change.
-    Freed<xcb_get_selection_owner_reply_t> owner{xcb_get_selection_owner_reply(
-        x_, xcb_get_selection_owner(x_, atoms_.clipboard), nullptr)};
+    Freed<xcb_get_selection_owner_reply_t> owner{
+        xcb_get_selection_owner_reply(x_, xcb_get_selection_owner(x_, atoms_.clipboard), nullptr)};
     xcb_flush(x_);
     if (xcb_connection_has_error(x_)) {
         ::close(wakeFd_);

@@ -64,7 +64,7 @@ struct Transfer {
     xcb_atom_t property = 0;
     xcb_atom_t target = 0;
     xcb_timestamp_t time = 0;
-    bool answered = false;    // SelectionNotify sent
+    bool answered = false;  // SelectionNotify sent
     bool incremental = false;
     bool wantsPiece = false;  // the requestor deleted the property
     bool sentEnd = false;

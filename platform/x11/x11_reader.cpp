@@ -37,8 +37,8 @@ void Connection::CheckTargetsDeadline() {
         EndFetch(false);
 }
 
-bool Connection::ReadProperty(xcb_atom_t property, xcb_atom_t* type,
-                              std::vector<std::uint8_t>* out, std::uint64_t limit) {
+bool Connection::ReadProperty(xcb_atom_t property, xcb_atom_t* type, std::vector<std::uint8_t>* out,
+                              std::uint64_t limit) {
     out->clear();
     *type = XCB_ATOM_NONE;
     std::uint32_t offset = 0;  // in 32-bit units

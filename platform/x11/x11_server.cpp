@@ -43,15 +43,15 @@ void Connection::OnSelectionRequest(const xcb_selection_request_event_t& request
     const xcb_atom_t property =
         request.property == XCB_ATOM_NONE ? request.target : request.property;
     if (request.target == atoms_.targets) {
-        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.atom,
-                            32, static_cast<std::uint32_t>(servedTargets_.size()),
+        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.atom, 32,
+                            static_cast<std::uint32_t>(servedTargets_.size()),
                             servedTargets_.data());
         Notify(request.requestor, request.target, property, request.time);
         return;
     }
     if (request.target == atoms_.timestamp) {
-        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                            atoms_.integer, 32, 1, &ownedSince_);
+        xcb_change_property(x_, XCB_PROP_MODE_REPLACE, request.requestor, property, atoms_.integer,
+                            32, 1, &ownedSince_);
         Notify(request.requestor, request.target, property, request.time);
         return;
     }
@@ -170,7 +170,8 @@ bool Connection::Advance(Transfer& t) {
         }
         // Piece by piece: the requestor's deletions of the property ask for
         // each next one.
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const std::uint32_t events =
+            XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(x_, t.requestor, XCB_CW_EVENT_MASK, &events);
         const auto atLeast =
             static_cast<std::uint32_t>(std::min<std::size_t>(pipe.queuedBytes, 0xFFFFFFFFu));
@@ -201,8 +202,8 @@ bool Connection::Advance(Transfer& t) {
         }
         if (pipe.ended) {
             // An empty piece ends the transfer.
-            xcb_change_property(x_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.target, 8,
-                                0, nullptr);
+            xcb_change_property(x_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.target, 8, 0,
+                                nullptr);
             return false;
         }
         // A producer that failed half-way leaves the requestor to give up:

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     Rect probe;
     bool cover = false;
     if (arg + 1 < argc && std::string(argv[arg]) == "--cover") {
-        cover = std::sscanf(argv[arg + 1], "%d,%d,%d,%d", &probe.x, &probe.y, &probe.w,
-                            &probe.h) == 4;
+        cover =
+            std::sscanf(argv[arg + 1], "%d,%d,%d,%d", &probe.x, &probe.y, &probe.w, &probe.h) == 4;
         arg += 2;
     }
     if (arg >= argc)
@@ -211,9 +211,8 @@ int main(int argc, char** argv) {
             if (mode == "announce")
                 continue;
             if (mode == "serve") {
-                xcb_change_property(g_x, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                    wanted, 8, static_cast<std::uint32_t>(file.size()),
-                                    file.data());
+                xcb_change_property(g_x, XCB_PROP_MODE_REPLACE, request.requestor, property, wanted,
+                                    8, static_cast<std::uint32_t>(file.size()), file.data());
                 Notify(request, property);
                 continue;
             }
@@ -221,8 +220,8 @@ int main(int argc, char** argv) {
             // requestor deletes the property.
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(g_x, request.requestor, XCB_CW_EVENT_MASK, &mask);
-            const std::uint32_t size = mode == "incr-dies" ? 64u << 20
-                                                           : static_cast<std::uint32_t>(file.size());
+            const std::uint32_t size =
+                mode == "incr-dies" ? 64u << 20 : static_cast<std::uint32_t>(file.size());
             xcb_change_property(g_x, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32,
                                 1, &size);
             Transfer& t = transfers[request.requestor];

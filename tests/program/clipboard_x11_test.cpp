@@ -272,7 +272,6 @@ class XclipTest : public harness::ProgramTest {
     std::string xclip_;
 
   private:
-
     std::vector<std::unique_ptr<Peer>> peers_;
     bool running_ = false;
 };
@@ -432,8 +431,7 @@ class MisbehavingOwner : public XclipTest {
         said_ = Path("owner" + std::to_string(owners_++) + ".out");
         Peer& peer = Start(args, "", said_);
         WaitBeforeNextStep([this, &peer] {
-            return Said().find("owning\n") != std::string::npos || peer.Done() ||
-                   peer.TimedOut();
+            return Said().find("owning\n") != std::string::npos || peer.Done() || peer.TimedOut();
         });
         return peer;
     }
@@ -572,7 +570,9 @@ TEST_F(MisbehavingOwner, SlowTransferThatKeepsMovingIsPasted) {
     const std::string in = Write("slow.bmp", file);
     Peer* owner = nullptr;
     Bytes block;
-    Run({[&](DibWindow&) { owner = &Own({"incr-slow", "image/bmp", in, "400"}); },
+    Run({[&](DibWindow&) {
+             owner = &Own({"incr-slow", "image/bmp", in, "400"});
+         },
          [&](DibWindow&) { AwaitAnImage(*owner); },
          [&](DibWindow& w) { EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE)); },
          [&](DibWindow& w) { block = harness::BlockOf(w); }});
@@ -585,7 +585,9 @@ TEST_F(MisbehavingOwner, SlowTransferThatKeepsMovingIsPasted) {
 // paste runs after it.
 TEST_F(MisbehavingOwner, CommandsWaitingBehindAPasteRunAfterIt) {
     Peer* owner = nullptr;
-    Run({[&](DibWindow&) { owner = &Own({"announce", "image/bmp"}); },
+    Run({[&](DibWindow&) {
+             owner = &Own({"announce", "image/bmp"});
+         },
          [&](DibWindow&) { AwaitAnImage(*owner); },
          [&](DibWindow& w) {
              EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE));

@@ -423,10 +423,10 @@ TEST_F(ClipboardTest, PicturesOfManyBandsAreOfferedWhole) {
         HBITMAP bitmap = nullptr;
         if (c.asBitmap) {
             const kernel::TrustedRange trusted(c.dib->data(), c.dib->size());
-            bitmap = CreateDIBitmap(nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(c.dib->data()),
-                                    CBM_INIT, c.dib->data() + 40,
-                                    reinterpret_cast<const BITMAPINFO*>(c.dib->data()),
-                                    DIB_RGB_COLORS);
+            bitmap =
+                CreateDIBitmap(nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(c.dib->data()),
+                               CBM_INIT, c.dib->data() + 40,
+                               reinterpret_cast<const BITMAPINFO*>(c.dib->data()), DIB_RGB_COLORS);
             ASSERT_NE(bitmap, nullptr);
         }
         Put(c.asBitmap ? nullptr : BlockWith(*c.dib), bitmap);
