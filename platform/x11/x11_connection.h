@@ -115,6 +115,9 @@ class Connection {
     // Reads and deletes a property of our window; false on failure.
     bool ReadProperty(xcb_atom_t property, xcb_atom_t* type, std::vector<std::uint8_t>* out,
                       std::uint64_t limit);
+    // The fetch's property, as ReadProperty reads it; the fetch fails when
+    // it cannot be read.
+    bool ReadFetched(xcb_atom_t* type, std::vector<std::uint8_t>* bytes);
     void EndFetch(bool ok);
 
     // Server (x11_server.cpp)

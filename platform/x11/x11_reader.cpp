@@ -101,6 +101,13 @@ void Connection::BeginFetch(const std::shared_ptr<FetchState>& fetch) {
     xcb_flush(x_);
 }
 
+bool Connection::ReadFetched(xcb_atom_t* type, std::vector<std::uint8_t>* bytes) {
+    if (ReadProperty(fetchProperty_, type, bytes, fetch_->MaxBytes()))
+        return true;
+    EndFetch(false);
+    return false;
+}
+
 void Connection::EndFetch(bool ok) {
     if (!fetch_)
         return;
@@ -152,10 +159,8 @@ void Connection::OnSelectionNotify(const xcb_selection_notify_event_t& event) {
         return;
     xcb_atom_t type = XCB_ATOM_NONE;
     std::vector<std::uint8_t> bytes;
-    if (!ReadProperty(fetchProperty_, &type, &bytes, fetch_->MaxBytes())) {
-        EndFetch(false);
+    if (!ReadFetched(&type, &bytes))
         return;
-    }
     if (type == atoms_.incr) {
         // The owner sends the rest as new values of the property, each
         // after we delete the last; the value is at least the size.
@@ -178,10 +183,8 @@ void Connection::OnOwnProperty(const xcb_property_notify_event_t& event) {
     }
     xcb_atom_t type = XCB_ATOM_NONE;
     std::vector<std::uint8_t> bytes;
-    if (!ReadProperty(fetchProperty_, &type, &bytes, fetch_->MaxBytes())) {
-        EndFetch(false);
+    if (!ReadFetched(&type, &bytes))
         return;
-    }
     if (bytes.empty()) {
         EndFetch(true);
         return;
