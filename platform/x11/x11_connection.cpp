@@ -117,8 +117,11 @@ bool Connection::Open(void (*changed)(), void (*wake)()) {
     if (running_)
         return true;
     // A loop that ended by itself (the server went away) is collected.
-    if (thread_.joinable())
+    if (thread_.joinable()) {
         thread_.join();
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
     int screenNumber = 0;
     x_ = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(x_)) {
@@ -199,6 +202,8 @@ void Connection::Close() {
     }
     Poke();
     thread_.join();
+    ::close(wakeFd_);
+    wakeFd_ = -1;
     std::lock_guard<std::mutex> lock(mutex_);
     offer_.reset();
     offerTypes_.clear();
@@ -442,17 +447,17 @@ void Connection::Loop() {
         xcb_set_selection_owner(x_, XCB_WINDOW_NONE, atoms_.clipboard, XCB_CURRENT_TIME);
     served_.reset();
     ReapProducers(true);
-    running_ = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
         ours_ = false;
         foreign_.clear();
         offer_.reset();
     }
     xcb_disconnect(x_);
     x_ = nullptr;
-    ::close(wakeFd_);
-    wakeFd_ = -1;
+    // The wake-up stays open for callers on their way out; it is closed
+    // once the thread is joined.
     if (wake_)
         wake_();
 }
