@@ -121,7 +121,7 @@ const QMimeData* Offered() {
 }
 
 // Decodes a picture whose announced size passes the checks; null otherwise.
-QImage Decode(const QByteArray& bytes, std::uint64_t maxBytes) {
+QImage DecodeBytes(const QByteArray& bytes, std::uint64_t maxBytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -256,25 +256,38 @@ std::vector<std::string> PictureTypes(const std::vector<std::string>& offered) {
     return types;
 }
 
-bool DecodePicture(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes,
-                   const std::function<bool(const Picture&)>& use) {
+struct DecodedPicture::Image {
+    QImage image;
+};
+
+DecodedPicture::DecodedPicture() = default;
+DecodedPicture::~DecodedPicture() = default;
+
+bool DecodedPicture::Decode(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes) {
     return Guarded([&] {
+        image_.reset();
         if (count > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()))
             return false;
         // The bytes are read where they lie.
         const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),
                                                        static_cast<qsizetype>(count));
-        QImage image = Decode(raw, maxBytes);
+        QImage image = DecodeBytes(raw, maxBytes);
         if (image.isNull())
             return false;
         image = Flatten(image);
         if (image.isNull())
             return false;
-        Picture picture{image.width(), image.height(),
-                        reinterpret_cast<std::uint32_t*>(image.bits()),
-                        static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
-        return use(picture);
+        image_ = std::make_unique<Image>(Image{std::move(image)});
+        return true;
     });
+}
+
+Picture DecodedPicture::View() const {
+    if (!image_)
+        return {};
+    QImage& image = image_->image;
+    return Picture{image.width(), image.height(), reinterpret_cast<std::uint32_t*>(image.bits()),
+                   static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
 }
 
 bool OnX11() {

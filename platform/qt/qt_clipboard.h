@@ -58,12 +58,27 @@ bool ReadClipboard(const std::string& type,
 bool IsBmpType(const std::string& type);
 // The types among `offered` whose pictures Qt reads, PNG first.
 std::vector<std::string> PictureTypes(const std::vector<std::string>& offered);
-// Decodes a picture and calls `use` with it, opaque (transparent parts over
-// white). Refused before decoding when the announced size is not that of a
-// device bitmap (1 to 32767 pixels either way) or its pixels would take
-// more than `maxBytes`.
-bool DecodePicture(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes,
-                   const std::function<bool(const Picture&)>& use);
+// A picture decoded from another program's bytes, opaque (transparent
+// parts over white). It may be decoded on one thread and used on another.
+class DecodedPicture {
+  public:
+    DecodedPicture();
+    ~DecodedPicture();
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+    // False when the bytes hold no picture Qt reads, or when it is refused
+    // before decoding: its announced size is not that of a device bitmap
+    // (1 to 32767 pixels either way) or its pixels would take more than
+    // `maxBytes`.
+    bool Decode(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes);
+    // The picture decoded last; 0 x 0 when there is none.
+    Picture View() const;
+
+  private:
+    struct Image;
+    std::unique_ptr<Image> image_;
+};
 
 // Qt's platform is X11: the clipboard may be reached over a connection of
 // the program's own.

@@ -162,18 +162,20 @@ HBITMAP BitmapOf(const qtbackend::Picture& picture) {
 }
 
 // The first picture type that gives a picture; an owner that sends nothing
-// of one is not asked for the others.
+// of one is not asked for the others. Decoding a large picture takes
+// seconds: it is done aside while the windows paint.
 HBITMAP ReadForeignBitmap(const std::vector<std::string>& types) {
     const std::uint64_t limit = kernel::MemoryLimit();
     HBITMAP bitmap = nullptr;
     for (const std::string& type : qtbackend::PictureTypes(types)) {
         const user::desktop::Result result =
             user::desktop::Read(type, limit, [&](const std::uint8_t* bytes, std::size_t count) {
-                return qtbackend::DecodePicture(bytes, count, limit,
-                                                [&](const qtbackend::Picture& picture) {
-                                                    bitmap = BitmapOf(picture);
-                                                    return bitmap != nullptr;
-                                                });
+                qtbackend::DecodedPicture picture;
+                bool decoded = false;
+                user::desktop::RunAside([&] { decoded = picture.Decode(bytes, count, limit); });
+                if (decoded)
+                    bitmap = BitmapOf(picture.View());
+                return bitmap != nullptr;
             });
         if (bitmap || result == user::desktop::Result::Stalled)
             break;

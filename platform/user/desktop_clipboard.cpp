@@ -3,7 +3,10 @@
 #include "platform/user/backend.h"
 #include "platform/user/message_queue.h"
 
+#include <atomic>
 #include <chrono>
+#include <system_error>
+#include <thread>
 
 namespace user::desktop {
 
@@ -18,7 +21,7 @@ constexpr auto kStall = std::chrono::milliseconds(2000);
 bool g_ready = false;
 bool g_x11 = false;
 void (*g_changed)() = nullptr;
-bool g_reading = false;
+bool g_waiting = false;
 
 // On the connection's thread.
 void OnX11Changed() {
@@ -100,17 +103,38 @@ Result Read(const std::string& type, std::uint64_t maxBytes,
     }
     // A paint handler that asks for the clipboard while a paste waits gets
     // nothing: one wait at a time.
-    if (g_reading)
+    if (g_waiting)
         return Result::Refused;
-    g_reading = true;
+    g_waiting = true;
     std::shared_ptr<x11clip::Fetch> fetch = x11clip::StartFetch(type, maxBytes);
     const Result waited = AwaitFetch(*fetch);
-    g_reading = false;
+    g_waiting = false;
     if (waited != Result::Read)
         return waited;
     const std::vector<std::uint8_t> bytes = fetch->Take();
     fetch.reset();
     return use(bytes.data(), bytes.size()) ? Result::Read : Result::Refused;
+}
+
+void RunAside(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            done.store(true, std::memory_order_release);
+            qtbackend::Wake();
+        });
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    const bool nested = g_waiting;
+    g_waiting = true;
+    while (!done.load(std::memory_order_acquire))
+        PumpPaintOnly(100);
+    g_waiting = nested;
+    worker.join();
 }
 
 }  // namespace user::desktop

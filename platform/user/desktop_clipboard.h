@@ -43,4 +43,9 @@ enum class Result { Read, Refused, Stalled };
 Result Read(const std::string& type, std::uint64_t maxBytes,
             const std::function<bool(const std::uint8_t*, std::size_t)>& use);
 
+// Runs `work` (which touches no handle) on a thread of its own and waits
+// for it as Read waits, windows painting, for as long as it takes; on this
+// thread when no other can be had.
+void RunAside(const std::function<void()>& work);
+
 }  // namespace user::desktop
