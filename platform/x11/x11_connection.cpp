@@ -228,18 +228,24 @@ void Connection::Publish(std::shared_ptr<Offer> offer) {
             offer.reset();
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!running_)
-            return;
-        offer_ = std::move(offer);
-        offerTypes_ = std::move(types);
-        offerChanged_ = true;
-        // What was asked for counts at once; the connection's thread
-        // corrects it if another program is quicker.
-        ours_ = offer_ != nullptr;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!running_)
+        return;
+    offer_ = std::move(offer);
+    offerTypes_ = std::move(types);
+    offerChanged_ = true;
+    // What was asked for counts at once; the connection's thread
+    // corrects it if another program is quicker.
+    ours_ = offer_ != nullptr;
+    const std::uint64_t wish = ++publishWished_;
+    lock.unlock();
     Poke();
+    // Another program asking as soon as this returns finds the clipboard
+    // ours: the connection's thread has claimed it and the server has seen
+    // the claim. That thread waits on nothing but the server.
+    lock.lock();
+    published_.wait_for(lock, std::chrono::seconds(1),
+                        [&] { return publishDone_ >= wish || !running_; });
 }
 
 bool Connection::Ours() {
@@ -287,10 +293,12 @@ void Connection::ApplyWishes() {
     bool offerChanged = false;
     std::shared_ptr<FetchState> fetch;
     bool fetchWished = false;
+    std::uint64_t wish = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         offerChanged = offerChanged_;
         offerChanged_ = false;
+        wish = publishWished_;
         if (offerChanged) {
             offer = offer_;
             types = offerTypes_;
@@ -322,7 +330,14 @@ void Connection::ApplyWishes() {
                 xcb_set_selection_owner(x_, XCB_WINDOW_NONE, atoms_.clipboard, XCB_CURRENT_TIME);
             awaitingOwn_ = false;
         }
-        xcb_flush(x_);
+        // A round trip: the server has handled the claim when it answers.
+        std::free(xcb_get_selection_owner_reply(
+            x_, xcb_get_selection_owner(x_, atoms_.clipboard), nullptr));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            publishDone_ = std::max(publishDone_, wish);
+        }
+        published_.notify_all();
     }
     if (fetchWished) {
         if (fetch_)
@@ -454,6 +469,7 @@ void Connection::Loop() {
         foreign_.clear();
         offer_.reset();
     }
+    published_.notify_all();
     xcb_disconnect(x_);
     x_ = nullptr;
     // The wake-up stays open for callers on their way out; it is closed

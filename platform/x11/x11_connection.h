@@ -152,6 +152,10 @@ class Connection {
     std::shared_ptr<Offer> offer_;
     std::vector<std::string> offerTypes_;
     bool ours_ = false;
+    // Publications asked for and claimed on the server, counted.
+    std::uint64_t publishWished_ = 0;
+    std::uint64_t publishDone_ = 0;
+    std::condition_variable published_;
     std::vector<std::string> foreign_;
     std::shared_ptr<FetchState> fetchWish_;
     bool fetchWished_ = false;
