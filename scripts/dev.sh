@@ -8,8 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
-# The clipboard tests run xclip on Xvfb; the accessibility test reads the
+# The clipboard reaches X11 over a connection of its own (xcb, XFixes) and
+# writes PNG files with zlib.
+build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev
+                libxcb-xfixes0-dev zlib1g-dev)
+# The clipboard tests run xclip and a clipboard owner of their own (built
+# with libxcb1-dev) on Xvfb; the accessibility test reads the
 # program through AT-SPI on Xvfb, inside a private D-Bus session, from the
 # system's Python, on a bare server and under the window manager openbox,
 # and reads the X windows with xprop and xwininfo. The sanitizer build uses

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -273,6 +274,17 @@ void Pump(bool wait) {
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+}
+
+void PumpWithoutInput(int waitMs) {
+    if (!QCoreApplication::instance())
+        return;
+    // The timer ends the wait when nothing else does.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::max(0, waitMs));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
 }
 
 // Also called from other threads: the dispatcher is the GUI thread's.

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -44,38 +44,14 @@ QClipboard* Board() {
     return board;
 }
 
-// The picture of the program's content; null when it has none.
-QImage PictureOf(const ClipboardContent& content) {
-    int width = 0;
-    int height = 0;
-    if (!content.PictureSize(&width, &height))
-        return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    Picture out{width, height, reinterpret_cast<std::uint32_t*>(image.bits()),
-                static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
-    if (!content.DrawPicture(out))
-        return {};
-    return image;
-}
-
-QByteArray Encode(const QImage& image, const QString& type) {
-    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(type.toLatin1());
-    if (image.isNull() || formats.isEmpty())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return {};
-    QImageWriter writer(&buffer, formats.first());
-    // A clipboard transfer is short-lived: fast compression before small.
-    // Qt's PNG writer turns quality 80 into zlib level 1.
-    if (formats.first() == "png")
-        writer.setQuality(80);
-    if (!writer.write(image))
-        return {};
-    return bytes;
+// The result of `work`, or false when an allocation inside Qt failed.
+template <typename Work>
+bool Guarded(Work work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // What the program published, as Qt hands it to other programs. Nothing is
@@ -83,23 +59,16 @@ QByteArray Encode(const QImage& image, const QString& type) {
 class ProgramMimeData : public QMimeData {
   public:
     explicit ProgramMimeData(std::shared_ptr<const ClipboardContent> content)
-        : content_(std::move(content)) {}
-
-    QStringList formats() const override {
-        int width = 0;
-        int height = 0;
-        const bool picture = content_->PictureSize(&width, &height);
-        QStringList types;
-        if (picture)
-            types << kPng;
-        if (picture || content_->HasDib())
-            types << kBmp;
-        if (picture)
-            types << kQtImage;
-        return types;
+        : content_(std::move(content)) {
+        for (const std::string& type : content_->Types())
+            types_ << QString::fromStdString(type);
+        if (types_.contains(kPng))
+            types_ << kQtImage;
     }
 
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+    QStringList formats() const override { return types_; }
+
+    bool hasFormat(const QString& type) const override { return types_.contains(type); }
 
   protected:
     // Qt asks from its event handling: a failed allocation gives no data.
@@ -112,69 +81,39 @@ class ProgramMimeData : public QMimeData {
     }
 
   private:
-    QVariant Render(const QString& type, QMetaType metaType) const {
-        if (type == kBmp && content_->HasDib())
-            return BmpFile();
-        if (type == kQtImage) {
-            const QImage image = PictureOf(*content_);
-            if (metaType.id() == QMetaType::QImage)
-                return image.isNull() ? QVariant() : QVariant(image);
-            return Encode(image, kPng);
-        }
-        if (type.startsWith(QLatin1String("image/")))
-            return Encode(PictureOf(*content_), type);
-        return {};
+    QByteArray Bytes(const QString& type) const {
+        QByteArray bytes;
+        const bool ok =
+            content_->Render(type.toStdString(), [&](const std::uint8_t* piece, std::size_t count) {
+                if (count >
+                    static_cast<std::size_t>(std::numeric_limits<qsizetype>::max() - bytes.size()))
+                    return false;
+                bytes.append(reinterpret_cast<const char*>(piece), static_cast<qsizetype>(count));
+                return true;
+            });
+        return ok ? bytes : QByteArray();
     }
 
-    QByteArray BmpFile() const {
-        QByteArray bytes;
-        content_->ReadBmpFile(
-            [&](const std::uint8_t* fileHeader, const std::uint8_t* dib, std::size_t dibBytes) {
-                constexpr std::size_t kHeader = 14;
-                if (dibBytes >
-                    static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) - kHeader) {
-                    return;
-                }
-                // Caught here, where the block is locked, so that it is unlocked.
-                try {
-                    bytes.resize(static_cast<qsizetype>(kHeader + dibBytes));
-                } catch (const std::bad_alloc&) {
-                    return;
-                }
-                std::memcpy(bytes.data(), fileHeader, kHeader);
-                if (dibBytes != 0)
-                    std::memcpy(bytes.data() + kHeader, dib, dibBytes);
-            });
-        return bytes;
+    QVariant Render(const QString& type, QMetaType metaType) const {
+        if (!types_.contains(type))
+            return {};
+        if (type == kQtImage) {
+            const QByteArray png = Bytes(kPng);
+            if (metaType.id() != QMetaType::QImage)
+                return png;
+            QImage image;
+            if (png.isEmpty() || !image.loadFromData(png, "PNG"))
+                return {};
+            return image;
+        }
+        return Bytes(type);
     }
 
     std::shared_ptr<const ClipboardContent> content_;
+    QStringList types_;
 };
 
 QPointer<ProgramMimeData> g_published;
-
-bool IsBmpType(const QString& type) {
-    return type.compare(kBmp, Qt::CaseInsensitive) == 0 ||
-           type.compare(QLatin1String("image/x-bmp"), Qt::CaseInsensitive) == 0 ||
-           type.compare(QLatin1String("image/x-ms-bmp"), Qt::CaseInsensitive) == 0;
-}
-
-// The MIME types of pictures Qt reads, PNG first, among those offered.
-QStringList PictureTypes(const QMimeData& data) {
-    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    QStringList types;
-    for (const QString& type : data.formats()) {
-        const bool known =
-            type == kQtImage || IsBmpType(type) || readable.contains(type.toLower().toLatin1());
-        if (!known || types.contains(type))
-            continue;
-        if (type == kPng)
-            types.prepend(type);
-        else
-            types.append(type);
-    }
-    return types;
-}
 
 const QMimeData* Offered() {
     QClipboard* board = Board();
@@ -182,7 +121,7 @@ const QMimeData* Offered() {
 }
 
 // Decodes a picture whose announced size passes the checks; null otherwise.
-QImage Decode(const QByteArray& bytes, std::uint64_t maxBytes) {
+QImage DecodeBytes(const QByteArray& bytes, std::uint64_t maxBytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -205,9 +144,13 @@ QImage Decode(const QByteArray& bytes, std::uint64_t maxBytes) {
                                      static_cast<std::uint64_t>(size.height()) * perPixel;
     if (pixelBytes > maxBytes)
         return {};
-    // Qt's own limit, in megabytes, is raised to what the check allowed.
-    const std::uint64_t megabytes = (pixelBytes >> 20) + 1u;
-    reader.setAllocationLimit(static_cast<int>(std::min<std::uint64_t>(megabytes, 1u << 30)));
+    // Qt's own limit, in megabytes, is one for every reader: it is raised to
+    // what the check allowed, never lowered.
+    const auto megabytes =
+        static_cast<int>(std::min<std::uint64_t>((pixelBytes >> 20) + 1u, 1u << 30));
+    const int current = QImageReader::allocationLimit();  // 0: none
+    if (current != 0 && current < megabytes)
+        QImageReader::setAllocationLimit(megabytes);
     QImage image = reader.read();
     if (image.isNull() || image.size() != size)
         return {};
@@ -228,16 +171,6 @@ QImage Flatten(const QImage& image) {
     return flat;
 }
 
-// The result of `read`, or false when an allocation inside Qt failed.
-template <typename Read>
-bool Guarded(Read read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 void Publish(std::shared_ptr<const ClipboardContent> content) {
     QClipboard* board = Board();
     if (!board)
@@ -250,40 +183,6 @@ void Publish(std::shared_ptr<const ClipboardContent> content) {
     auto* data = new ProgramMimeData(std::move(content));
     g_published = data;
     board->setMimeData(data, QClipboard::Clipboard);
-}
-
-bool ReadBmpOffered(const std::function<bool(const std::uint8_t*, std::size_t)>& use) {
-    const QMimeData* data = Offered();
-    if (!data)
-        return false;
-    for (const QString& type : data->formats()) {
-        if (!IsBmpType(type))
-            continue;
-        const QByteArray bytes = data->data(type);
-        return use(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                   static_cast<std::size_t>(bytes.size()));
-    }
-    return false;
-}
-
-bool ReadPictureOffered(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use) {
-    const QMimeData* data = Offered();
-    if (!data)
-        return false;
-    QImage image;
-    for (const QString& type : PictureTypes(*data)) {
-        image = Decode(data->data(type), maxBytes);
-        if (!image.isNull())
-            break;
-    }
-    if (image.isNull())
-        return false;
-    image = Flatten(image);
-    if (image.isNull())
-        return false;
-    Picture picture{image.width(), image.height(), reinterpret_cast<std::uint32_t*>(image.bits()),
-                    static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
-    return use(picture);
 }
 
 }  // namespace
@@ -305,29 +204,101 @@ void SetClipboardChangeHandler(void (*handler)()) {
     Board();
 }
 
-bool OffersBmp() {
-    return Guarded([] {
+std::vector<std::string> ClipboardTypes() {
+    std::vector<std::string> out;
+    Guarded([&] {
+        if (const QMimeData* data = Offered()) {
+            for (const QString& type : data->formats())
+                out.push_back(type.toStdString());
+        }
+        return true;
+    });
+    return out;
+}
+
+bool ReadClipboard(const std::string& type,
+                   const std::function<bool(const std::uint8_t*, std::size_t)>& use) {
+    return Guarded([&] {
         const QMimeData* data = Offered();
-        if (!data)
+        const QString name = QString::fromStdString(type);
+        if (!data || !data->hasFormat(name))
             return false;
-        const QStringList types = data->formats();
-        return std::any_of(types.begin(), types.end(), IsBmpType);
+        const QByteArray bytes = data->data(name);
+        return use(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                   static_cast<std::size_t>(bytes.size()));
     });
 }
 
-bool OffersPicture() {
-    return Guarded([] {
-        const QMimeData* data = Offered();
-        return data && !PictureTypes(*data).isEmpty();
+bool IsBmpType(const std::string& type) {
+    const QString t = QString::fromStdString(type);
+    return t.compare(kBmp, Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("image/x-bmp"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("image/x-ms-bmp"), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<std::string> PictureTypes(const std::vector<std::string>& offered) {
+    std::vector<std::string> types;
+    Guarded([&] {
+        static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+        for (const std::string& type : offered) {
+            const QString t = QString::fromStdString(type);
+            const bool known =
+                t == kQtImage || IsBmpType(type) || readable.contains(t.toLower().toLatin1());
+            if (!known || std::find(types.begin(), types.end(), type) != types.end())
+                continue;
+            if (t == kPng)
+                types.insert(types.begin(), type);
+            else
+                types.push_back(type);
+        }
+        return true;
+    });
+    return types;
+}
+
+struct DecodedPicture::Image {
+    QImage image;
+};
+
+DecodedPicture::DecodedPicture() = default;
+DecodedPicture::~DecodedPicture() = default;
+
+bool DecodedPicture::Decode(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes) {
+    return Guarded([&] {
+        image_.reset();
+        if (count > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()))
+            return false;
+        // The bytes are read where they lie.
+        const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),
+                                                       static_cast<qsizetype>(count));
+        QImage image = DecodeBytes(raw, maxBytes);
+        if (image.isNull())
+            return false;
+        image = Flatten(image);
+        if (image.isNull())
+            return false;
+        image_ = std::make_unique<Image>(Image{std::move(image)});
+        return true;
     });
 }
 
-bool ReadBmp(const std::function<bool(const std::uint8_t* bytes, std::size_t count)>& use) {
-    return Guarded([&] { return ReadBmpOffered(use); });
+Picture DecodedPicture::View() const {
+    if (!image_)
+        return {};
+    QImage& image = image_->image;
+    return Picture{image.width(), image.height(), reinterpret_cast<std::uint32_t*>(image.bits()),
+                   static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4)};
 }
 
-bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use) {
-    return Guarded([&] { return ReadPictureOffered(maxBytes, use); });
+bool OnX11() {
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+void PostToGuiThread(std::function<void()> task) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
 }
 
 void PutForeignClipboard(
@@ -344,21 +315,13 @@ void PutForeignClipboard(
     board->setMimeData(data, QClipboard::Clipboard);
 }
 
-std::vector<std::string> ClipboardTypes() {
-    std::vector<std::string> out;
-    if (const QMimeData* data = Offered()) {
-        for (const QString& type : data->formats())
-            out.push_back(type.toStdString());
-    }
-    return out;
-}
-
 std::vector<std::uint8_t> ClipboardBytes(const std::string& type) {
-    const QMimeData* data = Offered();
-    if (!data)
-        return {};
-    const QByteArray bytes = data->data(QString::fromStdString(type));
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> out;
+    ReadClipboard(type, [&](const std::uint8_t* bytes, std::size_t count) {
+        out.assign(bytes, bytes + count);
+        return true;
+    });
+    return out;
 }
 
 }  // namespace qtbackend

@@ -1,5 +1,5 @@
-// The desktop clipboard. What the program's clipboard holds is offered to
-// other programs and rendered only when one of them asks; what another
+// The desktop clipboard through Qt, and the pictures it carries. What the
+// program offers is rendered only when another program asks; what another
 // program offers is read as untrusted bytes. The classic rules (opening,
 // owning, handles) live in platform/user/clipboard.cpp; this only moves
 // bytes and pictures. No Qt type appears here.
@@ -23,23 +23,18 @@ struct Picture {
     std::ptrdiff_t stride = 0;
 };
 
-// What the program put on the clipboard. Called on the GUI thread, at any
+// What the program put on the clipboard, asked on the GUI thread at any
 // time while the desktop clipboard holds it.
 class ClipboardContent {
   public:
     virtual ~ClipboardContent() = default;
-    // A packed DIB, offered as a BMP file.
-    virtual bool HasDib() const = 0;
-    // Calls `use` with the 14-byte file header and the packed DIB; false
-    // when there is none.
-    virtual bool ReadBmpFile(
-        const std::function<void(const std::uint8_t* fileHeader, const std::uint8_t* dib,
-                                 std::size_t dibBytes)>& use) const = 0;
-    // The size of the picture shown by the content; false when it has none
-    // that can be drawn.
-    virtual bool PictureSize(int* width, int* height) const = 0;
-    // Draws the picture into `out`, which has the size PictureSize gave.
-    virtual bool DrawPicture(const Picture& out) const = 0;
+    // The MIME types offered, fixed for the content's life.
+    virtual std::vector<std::string> Types() const = 0;
+    // Hands the bytes of `type` to `sink` a piece at a time; false when
+    // they cannot be made or `sink` refuses them.
+    virtual bool Render(
+        const std::string& type,
+        const std::function<bool(const std::uint8_t*, std::size_t)>& sink) const = 0;
 };
 
 // Makes `content` the desktop clipboard's (null: empties it). Other
@@ -50,20 +45,47 @@ bool ClipboardIsOurs();
 // Called on the GUI thread whenever the desktop clipboard changes, through
 // this program or another.
 void SetClipboardChangeHandler(void (*handler)());
+// The MIME types the desktop clipboard offers. With some platforms Qt asks
+// the owner and waits for its answer.
+std::vector<std::string> ClipboardTypes();
+// Calls `use` with the bytes of one type; false when there are none.
+bool ReadClipboard(const std::string& type,
+                   const std::function<bool(const std::uint8_t*, std::size_t)>& use);
 
-// Another program's content.
+// Pictures, on any thread.
 
-// A BMP file (image/bmp) is offered.
-bool OffersBmp();
-// A picture in a format Qt reads is offered (PNG, JPEG, GIF, BMP, ...).
-bool OffersPicture();
-// Calls `use` with the bytes of the BMP file offered; false when there is
-// none. The bytes are not checked.
-bool ReadBmp(const std::function<bool(const std::uint8_t* bytes, std::size_t count)>& use);
-// Decodes the picture offered and calls `use` with it. Refused before
-// decoding when the announced size is not that of a device bitmap (1 to
-// 32767 pixels either way) or its pixels would take more than `maxBytes`.
-bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&)>& use);
+// A MIME type of a BMP file (image/bmp and its older names).
+bool IsBmpType(const std::string& type);
+// The types among `offered` whose pictures Qt reads, PNG first.
+std::vector<std::string> PictureTypes(const std::vector<std::string>& offered);
+// A picture decoded from another program's bytes, opaque (transparent
+// parts over white). It may be decoded on one thread and used on another.
+class DecodedPicture {
+  public:
+    DecodedPicture();
+    ~DecodedPicture();
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+    // False when the bytes hold no picture Qt reads, or when it is refused
+    // before decoding: its announced size is not that of a device bitmap
+    // (1 to 32767 pixels either way) or its pixels would take more than
+    // `maxBytes`.
+    bool Decode(const std::uint8_t* bytes, std::size_t count, std::uint64_t maxBytes);
+    // The picture decoded last; 0 x 0 when there is none.
+    Picture View() const;
+
+  private:
+    struct Image;
+    std::unique_ptr<Image> image_;
+};
+
+// Qt's platform is X11: the clipboard may be reached over a connection of
+// the program's own.
+bool OnX11();
+// Runs `task` on the GUI thread when its event loop next runs (also inside
+// modal loops and waits); from any thread.
+void PostToGuiThread(std::function<void()> task);
 
 // For tests: the desktop clipboard as another program sees it.
 
@@ -71,8 +93,6 @@ bool ReadPicture(std::uint64_t maxBytes, const std::function<bool(const Picture&
 // bytes (a type with no bytes is announced without data).
 void PutForeignClipboard(
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types);
-// The MIME types offered, and the bytes of one of them.
-std::vector<std::string> ClipboardTypes();
 std::vector<std::uint8_t> ClipboardBytes(const std::string& type);
 
 }  // namespace qtbackend

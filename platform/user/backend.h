@@ -19,6 +19,9 @@ bool EnsureApplication(int argc, char** argv);
 bool ApplicationExists();
 // Handles pending Qt events; with `wait`, sleeps until at least one arrives.
 void Pump(bool wait);
+// Handles pending Qt events other than user input, which Qt keeps for later;
+// sleeps at most `waitMs` ms until one arrives.
+void PumpWithoutInput(int waitMs);
 void Wake();
 
 int ScrollBarExtent();

@@ -2,216 +2,30 @@
 // memory block holding a packed DIB, CF_BITMAP a device bitmap. What the
 // program hands over is the clipboard's from then on and is freed by it once
 // replaced; what the program reads stays the clipboard's. The program's
-// content is offered to other programs as BMP and PNG for as long as it runs
-// or until the clipboard is replaced; another program's content is read as
-// untrusted bytes and turned into handles kept until the clipboard changes.
+// content is offered to other programs (clipboard_offer.cpp) for as long as
+// it runs or until the clipboard is replaced; another program's content is
+// read as untrusted bytes and turned into handles kept until the clipboard
+// changes. No call waits on another program but GetClipboardData, which
+// waits for the data while the windows keep painting.
 #include "platform/user/clipboard.h"
 
 #include "platform/kernel/memory_blocks.h"
-#include "platform/qt/qt_clipboard.h"
+#include "platform/user/clipboard_offer.h"
+#include "platform/user/desktop_clipboard.h"
 #include "platform/win16.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
 
-constexpr std::size_t kFileHeaderBytes = 14;
-constexpr DWORD kInfoHeaderBytes = 40;
-constexpr LONG kLargestSide = 32767;
+using user::clip::Content;
 
-// The fields of the header at the start of a packed DIB; those beyond the
-// block read as 0.
-BITMAPINFOHEADER HeaderOf(const BYTE* dib, DWORD size) {
-    BITMAPINFOHEADER header{};
-    std::memcpy(&header, dib, size < sizeof header ? size : sizeof header);
-    return header;
-}
-
-// The colour-table length and the offset of the rows, by the rules the
-// program uses for its image: a 16-bit table size, the rows within the
-// first 64 KB.
-WORD TableEntries(const BITMAPINFOHEADER& h) {
-    if (h.biSize > 32 && h.biClrUsed != 0)
-        return static_cast<WORD>(h.biClrUsed & 0xFFFFu);
-    return h.biBitCount < 24 ? static_cast<WORD>((1u << h.biBitCount) & 0xFFFFu) : 0;
-}
-
-DWORD MaskBytes(const BITMAPINFOHEADER& h) {
-    return h.biSize == kInfoHeaderBytes && h.biCompression == BI_BITFIELDS ? 12u : 0u;
-}
-
-WORD RowsOffset(const BITMAPINFOHEADER& h) {
-    const DWORD table = (4u * TableEntries(h)) & 0xFFFFu;
-    return static_cast<WORD>(((h.biSize & 0xFFFFu) + table + MaskBytes(h)) & 0xFFFFu);
-}
-
-// The file header written before the block, as a BMP file's: its size and
-// the offset of the rows over all 32 bits of biSize.
-void FileHeaderOf(const BYTE* dib, DWORD size, BYTE* out) {
-    const BITMAPINFOHEADER h = HeaderOf(dib, size);
-    const DWORD fileSize = size + static_cast<DWORD>(kFileHeaderBytes);
-    const DWORD offBits = static_cast<DWORD>(kFileHeaderBytes) + h.biSize +
-                          ((4u * TableEntries(h)) & 0xFFFFu) + MaskBytes(h);
-    std::memset(out, 0, kFileHeaderBytes);
-    out[0] = 'B';
-    out[1] = 'M';
-    for (int i = 0; i < 4; ++i) {
-        out[2 + i] = static_cast<BYTE>((fileSize >> (8 * i)) & 0xFFu);
-        out[10 + i] = static_cast<BYTE>((offBits >> (8 * i)) & 0xFFu);
-    }
-}
-
-// The picture's size as the display services read a packed DIB.
-bool DibPictureSize(const BYTE* dib, DWORD size, int* width, int* height) {
-    const BITMAPINFOHEADER h = HeaderOf(dib, size);
-    LONG w = h.biWidth;
-    LONG ht = h.biHeight;
-    if (h.biSize == 12) {
-        w = static_cast<LONG>(h.biWidth & 0xFFFF);
-        ht = static_cast<LONG>((static_cast<DWORD>(h.biWidth) >> 16) & 0xFFFFu);
-    }
-    if (ht < 0 && ht != INT32_MIN)
-        ht = -ht;
-    if (w < 1 || ht < 1 || w > kLargestSide || ht > kLargestSide)
-        return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(ht);
-    return true;
-}
-
-// A 32-bit top-down header for pictures of 0xFFRRGGBB pixels.
-BITMAPINFO PictureInfo(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = kInfoHeaderBytes;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    return info;
-}
-
-// A picture's pixels and the header that describes them lie in no memory
-// block: declared as the platform's own for the display services, which
-// then read and write only within them.
-struct TrustedPicture {
-    TrustedPicture(const qtbackend::Picture& picture, const BITMAPINFO& info)
-        : header(&info, sizeof info),
-          pixels(picture.pixels, static_cast<std::size_t>(picture.width) *
-                                     static_cast<std::size_t>(picture.height) * 4u) {}
-    kernel::TrustedRange header;
-    kernel::TrustedRange pixels;
-};
-
-// What the program handed over in one opening of the clipboard. It frees
-// its handles when the last holder (the window system, the desktop
-// clipboard) lets it go.
-class Content final : public qtbackend::ClipboardContent {
-  public:
-    HGLOBAL dib = nullptr;
-    HBITMAP bitmap = nullptr;
-
-    Content() = default;
-    Content(const Content&) = delete;
-    Content& operator=(const Content&) = delete;
-    ~Content() override {
-        if (dib)
-            GlobalFree(dib);
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-
-    bool Empty() const { return !dib && !bitmap; }
-
-    bool HasDib() const override { return dib != nullptr; }
-
-    bool ReadBmpFile(const std::function<void(const std::uint8_t*, const std::uint8_t*,
-                                              std::size_t)>& use) const override {
-        const DWORD size = GlobalSize(dib);
-        const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
-        if (!block)
-            return false;
-        BYTE fileHeader[kFileHeaderBytes];
-        FileHeaderOf(block, size, fileHeader);
-        use(fileHeader, block, size);
-        GlobalUnlock(dib);
-        return true;
-    }
-
-    // A picture is drawn in 32-bit pixels: one that would take more memory
-    // than the largest block has none, whatever its header claims.
-    bool PictureSize(int* width, int* height) const override {
-        int w = 0;
-        int h = 0;
-        if (!SizeShown(&w, &h) ||
-            std::uint64_t{4} * static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) >
-                kernel::MemoryLimit())
-            return false;
-        *width = w;
-        *height = h;
-        return true;
-    }
-
-    // The DIB goes through a 32-bit device bitmap, so that the picture is
-    // exactly what the display services make of the block.
-    bool DrawPicture(const qtbackend::Picture& out) const override {
-        if (out.stride != out.width)
-            return false;
-        BITMAPINFO info = PictureInfo(out.width, out.height);
-        const TrustedPicture trusted(out, info);
-        const auto lines = static_cast<UINT>(out.height);
-        bool drawn = false;
-        if (dib) {
-            HBITMAP wide = CreateBitmap(static_cast<SHORT>(out.width),
-                                        static_cast<SHORT>(out.height), 1, 32, nullptr);
-            const DWORD size = GlobalSize(dib);
-            const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
-            if (wide && block) {
-                const WORD rows = RowsOffset(HeaderOf(block, size));
-                drawn = rows < size &&
-                        SetDIBits(nullptr, wide, 0, lines, block + rows,
-                                  reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS) > 0 &&
-                        GetDIBits(nullptr, wide, 0, lines, out.pixels, &info, DIB_RGB_COLORS) > 0;
-            }
-            if (block)
-                GlobalUnlock(dib);
-            if (wide)
-                DeleteObject(wide);
-        } else if (bitmap) {
-            drawn = GetDIBits(nullptr, bitmap, 0, lines, out.pixels, &info, DIB_RGB_COLORS) > 0;
-        }
-        if (!drawn)
-            return false;
-        const std::size_t count =
-            static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
-        for (std::size_t i = 0; i < count; ++i)
-            out.pixels[i] |= 0xFF000000u;
-        return true;
-    }
-
-  private:
-    // The size of the picture the DIB or the bitmap shows.
-    bool SizeShown(int* width, int* height) const {
-        if (dib) {
-            const DWORD size = GlobalSize(dib);
-            const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
-            if (!block)
-                return false;
-            const bool ok = DibPictureSize(block, size, width, height);
-            GlobalUnlock(dib);
-            return ok;
-        }
-        BITMAP bm{};
-        if (!bitmap || !GetObject(bitmap, static_cast<SHORT>(sizeof bm), &bm) || bm.bmWidth < 1 ||
-            bm.bmHeight < 1)
-            return false;
-        *width = bm.bmWidth;
-        *height = bm.bmHeight;
-        return true;
-    }
-};
+constexpr std::size_t kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
 
 struct Clipboard {
     bool open = false;
@@ -226,6 +40,9 @@ struct Clipboard {
     // The desktop clipboard changed while open: handles given out stay
     // valid until it closes.
     bool changedWhileOpen = false;
+    // Counts openings, closings, emptyings and drops of another program's
+    // content: a wait for data that sees it move has been overtaken.
+    unsigned generation = 0;
 };
 
 Clipboard& State() {
@@ -240,12 +57,13 @@ void DropForeign(Clipboard& c) {
         DeleteObject(c.foreignBitmap);
     c.foreignDib = nullptr;
     c.foreignBitmap = nullptr;
+    ++c.generation;
 }
 
 // Lets go of what the desktop clipboard no longer holds.
 void Settle(Clipboard& c) {
     DropForeign(c);
-    if (c.published && !qtbackend::ClipboardIsOurs())
+    if (c.published && !user::desktop::Ours())
         c.published.reset();
 }
 
@@ -257,11 +75,27 @@ void OnDesktopChange() {
         Settle(c);
 }
 
+// Everything the clipboard holds is freed as the process ends.
+void ReleaseAtExit() {
+    Clipboard& c = State();
+    c.open = false;
+    c.pending.reset();
+    c.published.reset();
+    DropForeign(c);
+    user::desktop::Shutdown();
+}
+
 Clipboard& Ready() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        qtbackend::SetClipboardChangeHandler(OnDesktopChange);
+        user::clip::SetGuiThread();
+        // The memory blocks outlive the handler below.
+        kernel::MemoryLimit();
+        Clipboard& c = State();
+        user::desktop::Init(OnDesktopChange);
+        std::atexit(ReleaseAtExit);
+        return c;
     }
     return State();
 }
@@ -273,53 +107,79 @@ Clipboard& Ready() {
 const Content* OwnContent(const Clipboard& c) {
     if (c.pending)
         return c.pending.get();
-    if (c.published && qtbackend::ClipboardIsOurs())
+    if (c.published && user::desktop::Ours())
         return c.published.get();
     return nullptr;
 }
 
-HGLOBAL ReadForeignDib() {
+bool OffersBmp(const std::vector<std::string>& types) {
+    return std::any_of(types.begin(), types.end(), qtbackend::IsBmpType);
+}
+
+HGLOBAL ReadForeignDib(const std::vector<std::string>& types) {
+    const auto type = std::find_if(types.begin(), types.end(), qtbackend::IsBmpType);
+    if (type == types.end())
+        return nullptr;
     HGLOBAL block = nullptr;
-    qtbackend::ReadBmp([&](const std::uint8_t* bytes, std::size_t count) {
-        if (count < kFileHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M')
-            return false;
-        const std::size_t dibBytes = count - kFileHeaderBytes;
-        if (dibBytes > 0xFFFFFFFFu)
-            return false;
-        block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(dibBytes));
-        void* to = GlobalLock(block);
-        if (!to) {
-            if (block)
-                GlobalFree(block);
-            block = nullptr;
-            return false;
-        }
-        if (dibBytes != 0)
-            std::memcpy(to, bytes + kFileHeaderBytes, dibBytes);
-        GlobalUnlock(block);
-        return true;
-    });
+    user::desktop::Read(*type, kernel::MemoryLimit() + kFileHeaderBytes,
+                        [&](const std::uint8_t* bytes, std::size_t count) {
+                            if (count < kFileHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M')
+                                return false;
+                            const std::size_t dibBytes = count - kFileHeaderBytes;
+                            if (dibBytes > 0xFFFFFFFFu)
+                                return false;
+                            block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(dibBytes));
+                            void* to = GlobalLock(block);
+                            if (!to) {
+                                if (block)
+                                    GlobalFree(block);
+                                block = nullptr;
+                                return false;
+                            }
+                            if (dibBytes != 0)
+                                std::memcpy(to, bytes + kFileHeaderBytes, dibBytes);
+                            GlobalUnlock(block);
+                            return true;
+                        });
     return block;
 }
 
-HBITMAP ReadForeignBitmap() {
+HBITMAP BitmapOf(const qtbackend::Picture& picture) {
+    if (picture.stride != picture.width)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, static_cast<SHORT>(picture.width),
+                                            static_cast<SHORT>(picture.height));
+    const BITMAPINFO info = user::clip::PictureInfo(picture.width, picture.height);
+    const user::clip::TrustedPicture trusted(picture.pixels, picture.width, picture.height, info);
+    if (bitmap && SetDIBits(screen, bitmap, 0, static_cast<UINT>(picture.height), picture.pixels,
+                            &info, DIB_RGB_COLORS) == 0) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// The first picture type that gives a picture; an owner that sends nothing
+// of one is not asked for the others. Decoding a large picture takes
+// seconds: it is done aside while the windows paint.
+HBITMAP ReadForeignBitmap(const std::vector<std::string>& types) {
+    const std::uint64_t limit = kernel::MemoryLimit();
     HBITMAP bitmap = nullptr;
-    qtbackend::ReadPicture(kernel::MemoryLimit(), [&](const qtbackend::Picture& picture) {
-        if (picture.stride != picture.width)
-            return false;
-        HDC screen = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(screen, static_cast<SHORT>(picture.width),
-                                        static_cast<SHORT>(picture.height));
-        const BITMAPINFO info = PictureInfo(picture.width, picture.height);
-        const TrustedPicture trusted(picture, info);
-        if (bitmap && SetDIBits(screen, bitmap, 0, static_cast<UINT>(picture.height),
-                                picture.pixels, &info, DIB_RGB_COLORS) == 0) {
-            DeleteObject(bitmap);
-            bitmap = nullptr;
-        }
-        ReleaseDC(nullptr, screen);
-        return bitmap != nullptr;
-    });
+    for (const std::string& type : qtbackend::PictureTypes(types)) {
+        const user::desktop::Result result =
+            user::desktop::Read(type, limit, [&](const std::uint8_t* bytes, std::size_t count) {
+                qtbackend::DecodedPicture picture;
+                bool decoded = false;
+                user::desktop::RunAside([&] { decoded = picture.Decode(bytes, count, limit); });
+                if (decoded)
+                    bitmap = BitmapOf(picture.View());
+                return bitmap != nullptr;
+            });
+        if (bitmap || result == user::desktop::Result::Stalled)
+            break;
+    }
     return bitmap;
 }
 
@@ -330,6 +190,18 @@ bool HeldByClipboard(const Clipboard& c, HANDLE data) {
             return true;
     }
     return data == c.foreignDib || data == c.foreignBitmap;
+}
+
+// Publishes `content` to the desktop clipboard.
+void PublishContent(Clipboard& c, std::shared_ptr<Content> content) {
+    std::shared_ptr<user::desktop::Offer> offer;
+    try {
+        offer = user::clip::MakeOffer(*content);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    c.published = std::move(content);
+    user::desktop::Publish(std::move(offer));
 }
 
 }  // namespace
@@ -346,6 +218,7 @@ BOOL OpenClipboard(HWND owner) {
     c.open = true;
     c.holder = owner;
     c.changedWhileOpen = false;
+    ++c.generation;
     return TRUE;
 }
 
@@ -355,13 +228,12 @@ BOOL CloseClipboard() {
         return FALSE;
     c.open = false;
     c.holder = nullptr;
+    ++c.generation;
     if (c.pending) {
         std::shared_ptr<Content> content = std::move(c.pending);
         c.pending.reset();
-        if (!content->Empty()) {
-            c.published = content;
-            qtbackend::PublishClipboard(std::move(content));
-        }
+        if (!content->Empty())
+            PublishContent(c, std::move(content));
     }
     if (c.changedWhileOpen) {
         c.changedWhileOpen = false;
@@ -381,19 +253,23 @@ BOOL EmptyClipboard() {
     }
     c.published.reset();
     DropForeign(c);
-    qtbackend::PublishClipboard(nullptr);
+    user::desktop::Publish(nullptr);
     // The change just made is this program's own.
     c.changedWhileOpen = false;
     return TRUE;
 }
 
+// Never waits: what another program offers is what the platform learned
+// when the clipboard changed.
 BOOL IsClipboardFormatAvailable(UINT format) {
     Clipboard& c = Ready();
     if (format != CF_DIB && format != CF_BITMAP)
         return FALSE;
     if (const Content* own = OwnContent(c))
         return (format == CF_DIB ? own->dib != nullptr : own->bitmap != nullptr) ? TRUE : FALSE;
-    const bool offered = format == CF_DIB ? qtbackend::OffersBmp() : qtbackend::OffersPicture();
+    const std::vector<std::string> types = user::desktop::Types();
+    const bool offered =
+        format == CF_DIB ? OffersBmp(types) : !qtbackend::PictureTypes(types).empty();
     return offered ? TRUE : FALSE;
 }
 
@@ -404,14 +280,30 @@ HANDLE GetClipboardData(UINT format) {
     if (const Content* own = OwnContent(c)) {
         return format == CF_DIB ? static_cast<HANDLE>(own->dib) : static_cast<HANDLE>(own->bitmap);
     }
+    HANDLE held =
+        format == CF_DIB ? static_cast<HANDLE>(c.foreignDib) : static_cast<HANDLE>(c.foreignBitmap);
+    if (held)
+        return held;
+    const std::vector<std::string> types = user::desktop::Types();
+    // The wait for another program paints windows; whatever their painting
+    // does to the clipboard meanwhile wins over what arrives.
+    const unsigned generation = c.generation;
     if (format == CF_DIB) {
-        if (!c.foreignDib && qtbackend::OffersBmp())
-            c.foreignDib = ReadForeignDib();
-        return c.foreignDib;
+        HGLOBAL block = ReadForeignDib(types);
+        if (block && (c.generation != generation || !c.open)) {
+            GlobalFree(block);
+            block = nullptr;
+        }
+        c.foreignDib = block;
+        return block;
     }
-    if (!c.foreignBitmap && qtbackend::OffersPicture())
-        c.foreignBitmap = ReadForeignBitmap();
-    return c.foreignBitmap;
+    HBITMAP bitmap = ReadForeignBitmap(types);
+    if (bitmap && (c.generation != generation || !c.open)) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    c.foreignBitmap = bitmap;
+    return bitmap;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
@@ -459,7 +351,7 @@ void ResetClipboard() {
     c.published.reset();
     c.changedWhileOpen = false;
     DropForeign(c);
-    qtbackend::PublishClipboard(nullptr);
+    desktop::Publish(nullptr);
 }
 
 }  // namespace user

@@ -251,6 +251,20 @@ void ResetIdleHooks() {
     Hooks().clear();
 }
 
+void PumpPaintOnly(int waitMs) {
+    qtbackend::PumpWithoutInput(waitMs);
+    // A window whose paint leaves it invalid is not painted again and again.
+    HWND last = nullptr;
+    for (int i = 0; i < 64; ++i) {
+        HWND h = PaintCandidate(nullptr);
+        if (!h || h == last)
+            break;
+        last = h;
+        const MSG paint{h, WM_PAINT, 0, 0, Now(), Cursor()};
+        DispatchMessage(&paint);
+    }
+}
+
 void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
                  bool alt) {
     const Window* tw = Lookup(TopLevelOf(receiver));

@@ -38,4 +38,10 @@ void RemoveMessagesFor(HWND window);
 void AddIdleHook(std::function<bool()> hook);
 void ResetIdleHooks();
 
+// A wait inside one of the program's calls (the clipboard waiting for
+// another program): handles the events of the window system other than
+// input for at most `waitMs` ms, then paints every window that needs it.
+// Nothing else of the program runs; input and posted messages wait.
+void PumpPaintOnly(int waitMs);
+
 }  // namespace user

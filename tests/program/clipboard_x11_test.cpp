@@ -3,6 +3,7 @@
 // started. While xclip reads what the program owns, the program's loop keeps
 // running and serves it.
 #include "program_harness.h"
+#include "platform/qt/testing/real_input.h"
 #include "tests/pictures.h"
 
 #include <fcntl.h>
@@ -262,15 +263,15 @@ class XclipTest : public harness::ProgramTest {
         };
     }
 
-    std::string xclip_;
-
-  private:
     Peer& Start(const std::vector<std::string>& args, const std::string& in,
                 const std::string& out) {
         peers_.push_back(std::make_unique<Peer>(args, in, out));
         return *peers_.back();
     }
 
+    std::string xclip_;
+
+  private:
     std::vector<std::unique_ptr<Peer>> peers_;
     bool running_ = false;
 };
@@ -398,6 +399,268 @@ TEST_F(XclipTest, LargeImageBothWays) {
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(out->Succeeded());
     EXPECT_TRUE(harness::ReadAll(Path("out.bmp")) == file);
+}
+
+// ---- Another program that misbehaves on purpose: it takes the clipboard
+// and then answers nothing, announces a picture it never sends, dies half-way
+// through a transfer, or sends slowly.
+
+constexpr char kNoBitmap[] = "Clipoard contains no bitmap";
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class MisbehavingOwner : public XclipTest {
+  protected:
+    void SetUp() override {
+        XclipTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        automation::OnMessageBox([this](const automation::MessageBoxCall& call) -> SHORT {
+            boxes.push_back(call.text);
+            boxTimes.push_back(Clock::now());
+            return IDOK;
+        });
+    }
+
+    // Starts the test's own owner with `args`; the next step waits until it
+    // holds the clipboard.
+    Peer& Own(std::vector<std::string> args) {
+        args.insert(args.begin(), PIXMEND_CLIPBOARD_PEER);
+        said_ = Path("owner" + std::to_string(owners_++) + ".out");
+        Peer& peer = Start(args, "", said_);
+        WaitBeforeNextStep([this, &peer] {
+            return Said().find("owning\n") != std::string::npos || peer.Done() || peer.TimedOut();
+        });
+        return peer;
+    }
+
+    // What the owner started last has printed.
+    std::string Said() const {
+        const Bytes bytes = harness::ReadAll(said_);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The next step waits until the clipboard offers some image, as far as
+    // the program knows.
+    void AwaitAnImage(const Peer& peer) {
+        WaitBeforeNextStep([&peer] {
+            return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP) ||
+                   peer.Done() || peer.TimedOut();
+        });
+    }
+
+    std::vector<std::string> boxes;
+    std::vector<Clock::time_point> boxTimes;
+
+  private:
+    std::string said_;
+    int owners_ = 0;
+};
+
+struct OwnerCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool offersImage;  // what it says, whether or not it sends it
+};
+
+const OwnerCase kOwners[] = {
+    {"answers_nothing", {"silent"}, false},
+    {"never_sends_png", {"announce", "image/png"}, true},
+    {"never_sends_bmp", {"announce", "image/bmp"}, true},
+    {"dies_halfway", {"incr-dies", "image/bmp"}, true},
+};
+
+class EditMenu : public MisbehavingOwner, public ::testing::WithParamInterface<OwnerCase> {};
+
+// The Edit menu shows what is known of the clipboard now: it never asks the
+// owner and waits for its answer.
+TEST_P(EditMenu, OpensAtOnceWhateverTheOwnerDoes) {
+    const OwnerCase& c = GetParam();
+    Peer* owner = nullptr;
+    Clock::time_point pressed;
+    double seconds = -1;
+    bool open = false;
+    bool pasteEnabled = false;
+    Run({[&](DibWindow&) { owner = &Own(c.args); },
+         [&](DibWindow&) {
+             if (c.offersImage)
+                 AwaitAnImage(*owner);
+         },
+         [&](DibWindow&) {
+             pressed = Clock::now();
+             ASSERT_TRUE(qtbackend::testing::TypeRealKey('E', false, false, true));
+         },
+         [&](DibWindow& w) {
+             seconds = SecondsSince(pressed);
+             open = qtbackend::testing::PopupMenuOpen();
+             pasteEnabled = !automation::InspectMenuItem(w.hwnd, IDM_PASTE).grayed;
+             qtbackend::testing::TypeRealKey(VK_ESCAPE);
+         }});
+    EXPECT_TRUE(open) << c.name;
+    EXPECT_LT(seconds, 1.0) << c.name;
+    EXPECT_EQ(pasteEnabled, c.offersImage) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, EditMenu, ::testing::ValuesIn(kOwners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PasteFromOwner : public MisbehavingOwner, public ::testing::WithParamInterface<OwnerCase> {};
+
+// Ctrl+V with an owner that announces an image and never sends it all ends
+// within a few seconds, as a clipboard that announces a format without data.
+TEST_P(PasteFromOwner, GivesUpWithinAFewSeconds) {
+    const OwnerCase& c = GetParam();
+    Peer* owner = nullptr;
+    Clock::time_point pressed;
+    bool hasImage = true;
+    Run({[&](DibWindow&) { owner = &Own(c.args); }, [&](DibWindow&) { AwaitAnImage(*owner); },
+         [&](DibWindow&) {
+             pressed = Clock::now();
+             ASSERT_TRUE(qtbackend::testing::TypeRealKey('V', true));
+         },
+         [&](DibWindow& w) { hasImage = w.hasImage != 0; }});
+    ASSERT_EQ(boxes, std::vector<std::string>{kNoBitmap}) << c.name;
+    EXPECT_LT(std::chrono::duration<double>(boxTimes[0] - pressed).count(), 4.5) << c.name;
+    EXPECT_FALSE(hasImage) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, PasteFromOwner, ::testing::ValuesIn(kOwners + 1, kOwners + 4),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While a paste waits, the window repaints: uncovered, it shows again what
+// it shows now (the image is gone by then), not what covered it.
+TEST_F(MisbehavingOwner, WindowRepaintsWhileAPasteWaits) {
+    constexpr LONG kW = 800, kH = 600;
+    files = {Write("RED.BMP", harness::MakeFile(harness::MakeDib(
+                                  kW, kH, 24, {}, [](LONG, LONG) { return DWORD{0xFF0000}; })))};
+    Peer* owner = nullptr;
+    Run({harness::ChooseOpen,
+         [&](DibWindow& w) {
+             RECT r{};
+             GetClientRect(w.view->hwnd, &r);
+             POINT p{0, 0};
+             ClientToScreen(w.view->hwnd, &p);
+             const std::string probe = std::to_string(p.x + 8) + "," + std::to_string(p.y + 8) +
+                                       "," + std::to_string(r.right - 16) + "," +
+                                       std::to_string(r.bottom - 16);
+             owner = &Own({"--cover", probe, "announce", "image/bmp"});
+         },
+         [&](DibWindow&) { AwaitAnImage(*owner); },
+         [&](DibWindow& w) { EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE)); },
+         [](DibWindow&) {}});
+    const std::string said = Said();
+    EXPECT_NE(said.find("request image/bmp\n"), std::string::npos) << said;
+    long magenta = -1, red = -1, total = 0;
+    const std::size_t at = said.find("magenta ");
+    ASSERT_NE(at, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "magenta %ld red %ld of %ld", &magenta, &red, &total),
+              3);
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(magenta, 0) << "of " << total;
+    EXPECT_EQ(red, 0) << "of " << total;
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoBitmap});
+}
+
+// A transfer that keeps moving is waited for, however long it takes in all.
+TEST_F(MisbehavingOwner, SlowTransferThatKeepsMovingIsPasted) {
+    // About 450 KB in pieces of 64 KB, one every 400 ms: over 3 s in all.
+    const Bytes file = harness::MakeFile(PatternDib(500, 300));
+    const std::string in = Write("slow.bmp", file);
+    Peer* owner = nullptr;
+    Bytes block;
+    Run({[&](DibWindow&) {
+             owner = &Own({"incr-slow", "image/bmp", in, "400"});
+         },
+         [&](DibWindow&) { AwaitAnImage(*owner); },
+         [&](DibWindow& w) { EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE)); },
+         [&](DibWindow& w) { block = harness::BlockOf(w); }});
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(block.size() + 14, file.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + 14));
+}
+
+// Nothing that was waiting runs during the wait: a command posted behind the
+// paste runs after it.
+TEST_F(MisbehavingOwner, CommandsWaitingBehindAPasteRunAfterIt) {
+    Peer* owner = nullptr;
+    Run({[&](DibWindow&) {
+             owner = &Own({"announce", "image/bmp"});
+         },
+         [&](DibWindow&) { AwaitAnImage(*owner); },
+         [&](DibWindow& w) {
+             EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE));
+             PostMessage(w.hwnd, WM_COMMAND, IDM_ABOUT, 0);
+         },
+         [](DibWindow&) {}});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], kNoBitmap);
+    EXPECT_NE(boxes[1].find("Pixmend 1.1"), std::string::npos);
+}
+
+// What a window painted during the wait does with the clipboard.
+struct PaintedDuringWait {
+    int paints = 0;
+    BOOL opened = TRUE;
+    HANDLE data = nullptr;
+    BOOL closed = FALSE;
+};
+PaintedDuringWait g_painted;
+
+LRESULT PainterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps{};
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (g_painted.paints++ == 0) {
+        g_painted.opened = OpenClipboard(hwnd);
+        g_painted.data = GetClipboardData(CF_DIB);
+        // Closes the paste's opening, as any window of the program may.
+        g_painted.closed = CloseClipboard();
+    }
+    return 0;
+}
+
+// A window painted while a paste waits may call the clipboard: it finds it
+// open, waits for nothing, and when it closes it the data that arrives later
+// is not kept.
+TEST_F(MisbehavingOwner, PaintingDuringTheWaitMayUseTheClipboard) {
+    g_painted = {};
+    const Bytes file = harness::MakeFile(PatternDib(400, 200));
+    const std::string in = Write("slow.bmp", file);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PainterProc;
+    wc.hInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x4000));
+    wc.lpszClassName = "ClipPainter";
+    Peer* owner = nullptr;
+    HWND painter = nullptr;
+    bool hasImage = true;
+    Run({[&](DibWindow&) {
+             ASSERT_NE(RegisterClass(&wc), 0);
+             painter = CreateWindow("ClipPainter", "painter", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80,
+                                    nullptr, nullptr, wc.hInstance, nullptr);
+             ASSERT_NE(painter, nullptr);
+             ShowWindow(painter, SW_SHOWNORMAL);
+             owner = &Own({"incr-slow", "image/bmp", in, "300"});
+         },
+         [&](DibWindow&) { AwaitAnImage(*owner); },
+         [&](DibWindow& w) {
+             g_painted.paints = 0;
+             InvalidateRect(painter, nullptr, TRUE);
+             EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_PASTE));
+         },
+         [&](DibWindow& w) {
+             hasImage = w.hasImage != 0;
+             DestroyWindow(painter);
+         }});
+    EXPECT_GE(g_painted.paints, 1);
+    EXPECT_FALSE(g_painted.opened);
+    EXPECT_EQ(g_painted.data, nullptr);
+    EXPECT_TRUE(g_painted.closed);
+    EXPECT_FALSE(hasImage);
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoBitmap});
 }
 
 }  // namespace

@@ -396,4 +396,88 @@ TEST_F(ClipboardTest, EmptiedAndClosedLeavesNothingOffered) {
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
 }
 
+// Pictures taller than the band of rows drawn at a time are offered whole,
+// every row in its place, whatever the layout of the rows.
+TEST_F(ClipboardTest, PicturesOfManyBandsAreOfferedWhole) {
+    constexpr int kW = 2100, kH = 1100;  // about half a band of rows a third
+    auto colour = [](int x, int y) { return Pattern(x, y) & 0xFFFFFFu; };
+    const Bytes bottomUp = Dib24(kW, kH, colour);
+    // The same rows top first.
+    Bytes topDown = bottomUp;
+    Put32(topDown, 8, static_cast<std::uint32_t>(-kH));
+    const std::size_t row = (bottomUp.size() - 40) / kH;
+    for (int y = 0; y < kH; ++y) {
+        std::memcpy(topDown.data() + 40 + row * static_cast<std::size_t>(y),
+                    bottomUp.data() + 40 + row * static_cast<std::size_t>(kH - 1 - y), row);
+    }
+    const struct {
+        const char* name;
+        const Bytes* dib;
+        bool asBitmap;
+    } cases[] = {
+        {"bottom-up DIB", &bottomUp, false},
+        {"top-down DIB", &topDown, false},
+        {"device bitmap", &bottomUp, true},
+    };
+    for (const auto& c : cases) {
+        HBITMAP bitmap = nullptr;
+        if (c.asBitmap) {
+            const kernel::TrustedRange trusted(c.dib->data(), c.dib->size());
+            bitmap =
+                CreateDIBitmap(nullptr, reinterpret_cast<const BITMAPINFOHEADER*>(c.dib->data()),
+                               CBM_INIT, c.dib->data() + 40,
+                               reinterpret_cast<const BITMAPINFO*>(c.dib->data()), DIB_RGB_COLORS);
+            ASSERT_NE(bitmap, nullptr);
+        }
+        Put(c.asBitmap ? nullptr : BlockWith(*c.dib), bitmap);
+        for (const char* type : {"image/png", "image/bmp"}) {
+            EXPECT_TRUE(pictures::Shows(DecodePicture(automation::DesktopClipboardBytes(type)), kW,
+                                        kH, colour))
+                << c.name << " as " << type;
+        }
+    }
+}
+
+// Whatever the clipboard holds when the program ends is freed: a copy of
+// another program's BMP, the bitmap made of its PNG, a block handed over.
+// Under LeakSanitizer a leak fails the child's exit.
+TEST_F(ClipboardTest, EverythingHeldIsFreedAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Bytes file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    const Bytes dib = Dib24(64, 32, Pattern);
+    file.insert(file.end(), dib.begin(), dib.end());
+    const Bytes png = EncodePicture(pictures::Make(64, 32, Pattern), "PNG");
+    const struct {
+        const char* name;
+        std::function<void()> hold;
+    } cases[] = {
+        {"another program's BMP, pasted",
+         [&] {
+             automation::PutForeignClipboard({{"image/bmp", file}});
+             OpenClipboard(nullptr);
+             GetClipboardData(CF_DIB);
+             CloseClipboard();
+         }},
+        {"another program's PNG, pasted",
+         [&] {
+             automation::PutForeignClipboard({{"image/png", png}});
+             OpenClipboard(nullptr);
+             GetClipboardData(CF_BITMAP);
+             CloseClipboard();
+         }},
+        {"a block handed over", [&] { Put(BlockWith(dib), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                c.hold();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+}
+
 }  // namespace
