@@ -4,6 +4,7 @@
 // pixels drawn.
 #include "bench/limits.h"
 #include "platform/gdi/device.h"
+#include "platform/gdi/stretch_path.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>
@@ -109,6 +110,7 @@ void Stretch(benchmark::State& state, std::uint32_t bits, const Geometry& g,
                           picture.Info(), DIB_RGB_COLORS, SRCCOPY);
         benchmark::DoNotOptimize(rows);
     }
+    state.SetLabel(gdi::StretchPathName(gdi::LastStretchPath()));
     SetRate(state, static_cast<double>(g.dstW) * g.dstH);
     gdi::SetStreamingThreshold(0);
 }
