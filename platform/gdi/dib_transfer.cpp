@@ -4,6 +4,7 @@
 #include "platform/gdi/device.h"
 #include "platform/gdi/dib_header.h"
 #include "platform/gdi/dib_writer.h"
+#include "platform/gdi/row_kernels.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
