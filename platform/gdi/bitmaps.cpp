@@ -1,6 +1,7 @@
 // Device bitmaps: CreateBitmap, CreateCompatibleBitmap.
 #include "platform/gdi/checked_size.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/raster.h"
 #include "platform/kernel/large_buffers.h"
 #include "platform/kernel/memory_blocks.h"
 
@@ -116,9 +117,22 @@ HBITMAP NewBitmap(int width, int height, PixelFormat format) {
     const auto [value, b] = BitmapTable().Allocate();
     if (!value)
         return nullptr;
-    if (!AllocatePixels(width, height, format, &b->buffer, &b->storage)) {
+    // Wide storage starts black: the fill is put off, so that a call that
+    // writes every pixel next (SetDIBits, StretchDIBits) writes them once,
+    // into fresh pages.
+    const bool wide = IsWide(format);
+    if (!AllocatePixels(width, height, format, &b->buffer, &b->storage, !wide)) {
         BitmapTable().Release(value);
         return nullptr;
+    }
+    if (wide) {
+        const RECT whole{0, 0, static_cast<SHORT>(width), static_cast<SHORT>(height)};
+        try {
+            b->buffer.pending.parts.push_back(whole);
+            b->buffer.pending.value = 0xFF000000u;
+        } catch (const std::bad_alloc&) {
+            FillPixels(b->buffer, whole, 0xFF000000u);
+        }
     }
     return reinterpret_cast<HBITMAP>(value);
 }

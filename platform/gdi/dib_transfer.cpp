@@ -43,6 +43,16 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
     if (IsWide(bitmap->format) && width >= 256) {
         cached.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);
     }
+    if (!bitmap->pending.parts.empty() && width == bitmap->width &&
+        source.RowAt(first).available >= width && source.RowAt(end - 1).available >= width) {
+        // Every pixel of the rows is written (the rows in between lie in the
+        // block when the first and last do): the put-off fill there goes.
+        DeviceContext whole;
+        whole.target = bitmap;
+        CoverPendingFill(whole, RECT{0, static_cast<SHORT>(bitmap->height - end),
+                                     static_cast<SHORT>(bitmap->width),
+                                     static_cast<SHORT>(bitmap->height - first)});
+    }
     int converted = 0;
     for (std::int64_t r = first; r < end; ++r) {
         DibSource::Row row = source.RowAt(r);

@@ -456,4 +456,62 @@ TEST(DibTransferTest, LongRowsRoundTripExactly) {
     }
 }
 
+// New wide bitmaps are opaque black in every pixel that the first call to
+// write them leaves alone: its rows, its columns, the end of its block.
+TEST(DibTransferTest, NewWideBitmapsAreBlackWhereTheFirstWriteDoesNotReach) {
+    struct Case {
+        const char* name;
+        std::int32_t dibWidth;
+        UINT first, count;     // rows given to SetDIBits; count 0: no call
+        std::uint32_t cut;     // bytes missing at the block's end
+        std::int32_t written;  // pixels written, counted from the bottom-left
+    };
+    const Case cases[] = {
+        {"no write", 4, 0, 0, 0, 0},
+        {"every row", 4, 0, 3, 0, 12},
+        {"the bottom row", 4, 0, 1, 0, 4},
+        {"a narrower picture", 3, 0, 3, 0, 0},
+        {"a block ending inside the top row", 4, 0, 3, 6, 10},
+    };
+    for (const Case& c : cases) {
+        for (UINT bits : {24u, 32u}) {
+            Dib dib(c.dibWidth, 3, 24, 0);
+            for (std::uint32_t r = 0; r < 3; ++r) {
+                for (int x = 0; x < c.dibWidth; ++x)
+                    PutBgr(dib.Row(r) + x * 3, 0x204060u);
+            }
+            HBITMAP bitmap = CreateBitmap(4, 3, 1, bits, nullptr);
+            ASSERT_NE(bitmap, nullptr);
+            if (c.count > 0) {
+                // The same rows in a block that is `cut` bytes short.
+                HGLOBAL shortBlock = GlobalAlloc(
+                    GMEM_MOVEABLE,
+                    static_cast<DWORD>(dib.End() - reinterpret_cast<std::uint8_t*>(dib.Info()) -
+                                       c.cut));
+                auto* p = static_cast<std::uint8_t*>(GlobalLock(shortBlock));
+                std::memcpy(p, dib.Info(),
+                            static_cast<std::size_t>(
+                                dib.End() - reinterpret_cast<std::uint8_t*>(dib.Info()) - c.cut));
+                SetDIBits(nullptr, bitmap, c.first, c.count, p + 40,
+                          reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
+                GlobalUnlock(shortBlock);
+                GlobalFree(shortBlock);
+            }
+            const gdi::PixelBuffer* buffer = gdi::LookupBitmap(bitmap);
+            for (std::int32_t y = 0; y < 3; ++y) {
+                for (std::int32_t x = 0; x < 4; ++x) {
+                    const std::int32_t fromBottomLeft = (2 - y) * 4 + x;
+                    const bool drawn = c.dibWidth == 4 ? fromBottomLeft < c.written
+                                                       : x < c.dibWidth && c.count > 0;
+                    std::uint32_t stored;
+                    std::memcpy(&stored, buffer->Row(y) + x * 4, 4);
+                    EXPECT_EQ(stored, drawn ? 0xFF204060u : 0xFF000000u)
+                        << c.name << ", " << bits << " bits, pixel " << x << ", " << y;
+                }
+            }
+            DeleteObject(bitmap);
+        }
+    }
+}
+
 }  // namespace
