@@ -34,8 +34,8 @@ SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     // One pixel of an unclipped one-bit target with a solid brush, the
     // per-pixel loops' case: both objects read in place, the dither bit
     // stored, nothing called.
-    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
-    const BrushObject* solid = BrushTable().Find(HandleValue(brush));
+    const ContextObject* obj = ContextTable().FindNear(HandleValue(dc));
+    const BrushObject* solid = BrushTable().FindNear(HandleValue(brush));
     if (!obj || !solid || !r || std::int32_t{r->right} - r->left != 1 ||
         std::int32_t{r->bottom} - r->top != 1 || !obj->dc.clip.empty() || !obj->dc.target ||
         obj->dc.target->format != PixelFormat::Mono1 || !obj->dc.target->pending.parts.empty())

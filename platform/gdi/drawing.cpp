@@ -26,7 +26,7 @@ namespace {
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
     // A memory context on an unclipped bitmap of 0xFFRRGGBB words, the
     // per-pixel loops' case: the COLORREF is the word's bytes reversed.
-    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
+    const ContextObject* obj = ContextTable().FindNear(HandleValue(dc));
     if (!obj || !obj->dc.clip.empty() || !obj->dc.target || !IsWide(obj->dc.target->format) ||
         !obj->dc.target->pending.parts.empty()) [[unlikely]] {
         return GetPixelGeneral(dc, x, y);
