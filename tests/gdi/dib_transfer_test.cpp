@@ -514,4 +514,45 @@ TEST(DibTransferTest, NewWideBitmapsAreBlackWhereTheFirstWriteDoesNotReach) {
     }
 }
 
+// One-bit bitmaps read back as one-bit rows eight pixels a step, against a
+// bit-by-bit model from GetPixel, for widths that end anywhere in a byte
+// and rows long enough to go by the cached row.
+TEST(DibTransferTest, OneBitBitmapsPackLikeTheirPixelsOnRandomInputs) {
+    std::mt19937 rng(1611);
+    for (int round = 0; round < 60; ++round) {
+        const std::int32_t width = round < 50 ? static_cast<std::int32_t>(rng() % 70 + 1)
+                                              : static_cast<std::int32_t>(rng() % 9000 + 8200);
+        const std::int32_t height = static_cast<std::int32_t>(rng() % 3 + 1);
+        HBITMAP bitmap =
+            CreateBitmap(static_cast<SHORT>(width), static_cast<SHORT>(height), 1, 1, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                if (rng() % 2)
+                    SetPixel(dc, static_cast<SHORT>(x), static_cast<SHORT>(y), 0xFFFFFF);
+            }
+        }
+        Dib out(width, height, 1, 2);
+        std::vector<std::uint8_t> expected(out.rowBytes() * static_cast<std::uint32_t>(height), 0);
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* row =
+                &expected[out.rowBytes() * static_cast<std::uint32_t>(height - 1 - y)];
+            for (std::int32_t x = 0; x < width; ++x) {
+                if (GetPixel(dc, static_cast<SHORT>(x), static_cast<SHORT>(y)) == 0xFFFFFF)
+                    row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+            }
+        }
+        SelectObject(dc, old);
+        ASSERT_EQ(GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), out.Bits(), out.Info(),
+                            DIB_RGB_COLORS),
+                  height);
+        EXPECT_EQ(Bytes(out.Bits(), out.Bits() + expected.size()), expected)
+            << "round " << round << ", " << width << " x " << height;
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+}
+
 }  // namespace
