@@ -105,14 +105,15 @@ class HandleTable {
     }
 
     // Find for the first chunk's slots, which the per-pixel calls' objects
-    // take: null for any other value, which Find then decides.
-    T* FindNear(std::uintptr_t value) {
+    // take, in two steps: whether the value is live there, and then its
+    // object, whose address follows from the value alone. A caller that
+    // branches on the first before it reads the second never waits for the
+    // slot's handle to be read before it reads the object.
+    bool LiveNear(std::uintptr_t value) const {
         const std::uint32_t index = IndexOf(value);
-        if (index >= kChunkSize)
-            return nullptr;
-        Slot& s = first_[index];
-        return s.handle == value ? &s.object : nullptr;
+        return index < kChunkSize && first_[index].handle == value;
     }
+    T& NearObject(std::uintptr_t value) { return first_[IndexOf(value)].object; }
 
     // The object is reset to its default state; the slot's next handle has a
     // new generation. False, changing nothing, for a value not live here.
