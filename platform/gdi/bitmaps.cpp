@@ -24,6 +24,9 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
         kernel::AllocateBuffer(static_cast<std::size_t>(bytes), clear && !IsWide(format));
     if (!p)
         return false;
+    // Storage is written whole soon after it is made (a conversion, a
+    // stretch, a paint): its pages are asked for at once.
+    kernel::PrefaultBuffer(p, static_cast<std::size_t>(bytes));
     if (clear && IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;

@@ -32,6 +32,17 @@ std::uint8_t* AllocateBuffer(std::size_t bytes, bool zeroed) {
     return static_cast<std::uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
 }
 
+void PrefaultBuffer(std::uint8_t* buffer, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    // Only mapped buffers start on a page of their own.
+    if (buffer && bytes >= kMappedBuffer)
+        madvise(buffer, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)buffer;
+    (void)bytes;
+#endif
+}
+
 void FreeBuffer(std::uint8_t* buffer, std::size_t bytes) {
     if (!buffer)
         return;
