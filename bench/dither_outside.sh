@@ -79,12 +79,12 @@ one_run() {
     xdotool windowfocus --sync "$main" 2>/dev/null || true
     xdotool key --delay 30 alt+f o
     local dialog
-    dialog=$(xdotool search --sync --onlyvisible --name "^Open" | head -n 1)
+    dialog=$(xdotool search --sync --onlyvisible --name "^Open" 2>/dev/null | head -n 1)
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     xdotool type --delay 2 "$file"
     xdotool key Return
     # The title names the file once it is open.
-    xdotool search --sync --onlyvisible --name "^Pixmend : " >/dev/null
+    xdotool search --sync --onlyvisible --name "^Pixmend : " >/dev/null 2>&1
     sleep 0.3
     xdotool key --delay 30 alt+e m
     dialog=$(shown Monochromatic)

@@ -11,8 +11,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -226,27 +224,5 @@ BENCHMARK(BM_FillDestination)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamFillDestination)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillDestinationLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamFillDestinationLarge)->Unit(benchmark::kMicrosecond);
-
-// A copy of the client's bytes whose destination does not stay in the
-// cache: each round writes the next of enough destinations to hold four
-// times the largest cache.
-void BM_CopyToUncachedDestination(benchmark::State& state) {
-    const std::size_t bytes = std::size_t{kClientW} * kClientH * 4u;
-    const std::size_t count = 4u * gdi::LastLevelCacheBytes() / bytes + 2u;
-    Destination source(kClientW, kClientH);
-    std::vector<std::unique_ptr<Destination>> ring;
-    for (std::size_t i = 0; i < count; ++i) {
-        ring.push_back(std::make_unique<Destination>(kClientW, kClientH));
-        std::memset(ring.back()->Memory(), 1, bytes);
-    }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        std::memcpy(ring[next]->Memory(), source.Memory(), bytes);
-        next = (next + 1) % count;
-        benchmark::ClobberMemory();
-    }
-    SetRate(state, static_cast<double>(kClientW) * kClientH);
-}
-BENCHMARK(BM_CopyToUncachedDestination)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
