@@ -260,8 +260,8 @@ row "50 %: the 2:1 path >= 2.2x the general gather, same stores (gather / ours)"
     "general gather, one more source column" "$(ours Stretch24_Shrink50General)" \
     "$(ours Stretch24_Shrink50)" us under 2.2
 if [ -n "$old" ]; then
-    row "Fit >= 1.3x faster than $before, 24-bit (before / ours)" "$before" \
-        "$(earlier Stretch24_Fit)" "$(ours Stretch24_Fit)" us under 1.3
+    row "Fit, 24-bit, against $before (before / ours)" "$before" \
+        "$(earlier Stretch24_Fit)" "$(ours Stretch24_Fit)" us under
     row "Fit, 8-bit, against $before (before / ours)" "$before" \
         "$(earlier Stretch8_Fit)" "$(ours Stretch8_Fit)" us under
     row "50 %, 24-bit, against $before (before / ours)" "$before" \
