@@ -12,6 +12,8 @@ constexpr WORD IDM_EXIT = 5;
 constexpr WORD IDM_COPY = 10;
 constexpr WORD IDM_COPYDIB = 11;
 constexpr WORD IDM_PASTE = 12;
+constexpr WORD IDM_UNDO = 13;
+constexpr WORD IDM_REDO = 14;
 constexpr WORD IDM_SIZE = 15;
 constexpr WORD IDM_PALETTE = 16;
 constexpr WORD IDM_INVERT = 17;
@@ -21,4 +23,7 @@ constexpr WORD IDM_ZOOM200 = 21;
 constexpr WORD IDM_ZOOM400 = 22;
 constexpr WORD IDM_SHRINK50 = 23;
 constexpr WORD IDM_FIT = 24;
+// One fixed view mode larger or smaller (keys and Ctrl+wheel; no menu item).
+constexpr WORD IDM_ZOOMIN = 25;
+constexpr WORD IDM_ZOOMOUT = 26;
 constexpr WORD IDM_HELP = 99;

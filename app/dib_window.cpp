@@ -5,6 +5,8 @@
 #include "framework/message_params.h"
 #include "view/dib_view.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -15,7 +17,9 @@ DibWindow::DibWindow(LPCSTR title)
       fileName{},
       hasImage(0),
       saved(0),
-      viewMode(IDM_NORMAL) {
+      viewMode(IDM_NORMAL),
+      fileTitle_{},
+      titleShowsFile_(false) {
     RECT rect{};
     GetClientRect(hwnd, &rect);
     // The view's one-pixel border lies just outside the client area.
@@ -24,11 +28,39 @@ DibWindow::DibWindow(LPCSTR title)
     if (view == nullptr) {
         MessageBox(nullptr, "Out of memory", theApp->name, MB_ICONSTOP);
         DestroyWindow(hwnd);
+        return;
     }
+    // A file dropped on the window opens as if chosen in the open dialog.
+    DragAcceptFiles(hwnd, TRUE);
 }
 
 DibWindow::~DibWindow() {
     delete view;
+}
+
+void DibWindow::Warn(LPCSTR text) const {
+    MessageBox(hwnd, text, theApp->name, MB_ICONEXCLAMATION);
+}
+
+void DibWindow::SetTitle(LPCSTR title) {
+    titleShowsFile_ = std::strcmp(title, theApp->name) != 0;
+    if (titleShowsFile_ && title != fileTitle_) {
+        const std::size_t n = std::min(std::strlen(title), sizeof fileTitle_ - 1);
+        std::memcpy(fileTitle_, title, n);
+        fileTitle_[n] = '\0';
+    }
+    SetWindowText(hwnd, title);
+    if (view != nullptr) {
+        view->Rename();
+    }
+}
+
+void DibWindow::NotifyView() {
+    if (view == nullptr) {
+        return;
+    }
+    SendMessage(view->hwnd, WM_USER, 0, 0);
+    view->Invalidate(nullptr);
 }
 
 bool DibWindow::QuerySave(bool sendSave) {
@@ -61,6 +93,7 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 hDib = nullptr;
                 hasImage = 0;
             }
+            history_.Clear();
             PostQuitMessage(0);
             return 0;
         case WM_SIZE: {
@@ -97,6 +130,14 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             DoCommand(wParam);
             return 0;
+        case WM_MOUSEWHEEL:
+            if (LOWORD(static_cast<DWORD>(lParam)) & MK_CONTROL) {
+                Zoom(static_cast<SHORT>(static_cast<SHORT>(wParam) / WHEEL_DELTA));
+            }
+            return 0;
+        case WM_DROPFILES:
+            OpenDropped(DropFromWParam(wParam));
+            return 0;
         case WM_INITMENUPOPUP:
             if (HIWORD(static_cast<DWORD>(lParam)) == 0) {
                 InitPopup(MenuFromWParam(wParam), LOWORD(static_cast<DWORD>(lParam)));
@@ -120,6 +161,10 @@ void DibWindow::InitPopup(HMENU hMenu, WORD index) {
             }
             bool clip = IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB);
             EnableMenuItem(hMenu, IDM_PASTE, MF_BYCOMMAND | (clip ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_UNDO,
+                           MF_BYCOMMAND | (history_.CanUndo() ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(hMenu, IDM_REDO,
+                           MF_BYCOMMAND | (history_.CanRedo() ? MF_ENABLED : MF_GRAYED));
             break;
         }
         case 2:

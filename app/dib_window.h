@@ -3,6 +3,7 @@
 // view mode.
 #pragma once
 
+#include "app/edit_history.h"
 #include "framework/frame_window.h"
 
 class DibView;
@@ -33,10 +34,41 @@ class DibWindow : public FrameWindow {
     // than calling DoCommand directly.
     bool QuerySave(bool sendSave);
 
+    // Undo and Redo. The routines that change the document record each
+    // change as a step, before the state shown is left:
+    // The image shown now (its block `before`, which the history takes, or
+    // null when there is none) becomes the newest undo step.
+    void KeepStep(HGLOBAL before);
+    // Before a change of the colour table alone (the entries present in the
+    // block): a copy of the table becomes the newest undo step. False, after
+    // "Out of memory", when no copy can be had: the change is not made.
+    bool KeepColorTable();
+    // A change wrote the image into a new block: the old one becomes the
+    // newest undo step and `changed` the image.
+    void ReplaceImage(HGLOBAL changed);
+    // A file is about to be read: the steps go, and the state read is the
+    // file's.
+    void RestartHistory();
+
     DibView* view;
     HGLOBAL hDib;
     char fileName[82];
     WORD hasImage;
     WORD saved;
     WORD viewMode;
+
+  private:
+    // Undo (back) or Redo: the state kept swaps with the one shown.
+    void StepHistory(bool back);
+    void Save(BOOL saveAs);
+    // Ctrl+wheel and the zoom keys: `steps` fixed view modes larger (smaller
+    // when negative).
+    void Zoom(SHORT steps);
+    void OpenDropped(HDROP drop);
+    DWORD HistoryBudget() const;
+
+    EditHistory history_;
+    // The last title that named the file, shown again by Undo and Redo.
+    char fileTitle_[48];
+    bool titleShowsFile_;
 };

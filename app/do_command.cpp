@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "image/copy_bitmap.h"
 #include "image/copy_dib.h"
+#include "image/dib.h"
 #include "image/open_bitmap.h"
 #include "image/paste_bitmap.h"
 #include "image/save_bitmap.h"
@@ -11,6 +12,7 @@
 #include "ops/convert_to_mono.h"
 #include "ops/invert_colors.h"
 #include "view/dib_view.h"
+#include "view/zoom_step.h"
 
 #include <cstring>
 
@@ -25,23 +27,48 @@ constexpr char kAboutText[] =
 
 }  // namespace
 
-void DibWindow::Warn(LPCSTR text) const {
-    MessageBox(hwnd, text, theApp->name, MB_ICONEXCLAMATION);
+void DibWindow::Save(BOOL saveAs) {
+    switch (SaveBitmap(this, saveAs)) {
+        case SaveOutcome::Saved:
+            history_.NoteSaved();
+            break;
+        case SaveOutcome::WritingError:
+            // A file written in place may now hold none of the states.
+            history_.NoteFileUnknown();
+            break;
+        case SaveOutcome::NotWritten:
+            break;
+    }
 }
 
-void DibWindow::SetTitle(LPCSTR title) {
-    SetWindowText(hwnd, title);
+void DibWindow::Zoom(SHORT steps) {
+    LONG width = 0;
+    LONG height = 0;
+    if (hasImage) {
+        if (const auto* block = static_cast<const BYTE*>(GlobalLock(hDib))) {
+            const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(hDib));
+            width = header.biWidth;
+            height = header.biHeight;
+            GlobalUnlock(hDib);
+        }
+    }
+    RECT client{};
     if (view != nullptr) {
-        view->Rename();
+        GetClientRect(view->hwnd, &client);
+    }
+    const WORD mode = ZoomedMode(viewMode, steps, width, height, client.right, client.bottom);
+    // At either end the view stays as it is.
+    if (mode != viewMode) {
+        DoCommand(mode);
     }
 }
 
-void DibWindow::NotifyView() {
-    if (view == nullptr) {
-        return;
+void DibWindow::OpenDropped(HDROP drop) {
+    // As File Open with the file chosen: the question first, then the file.
+    if (DragQueryFile(drop, 0xFFFF, nullptr, 0) > 0 && QuerySave(false)) {
+        OpenDroppedBitmap(this, drop);
     }
-    SendMessage(view->hwnd, WM_USER, 0, 0);
-    view->Invalidate(nullptr);
+    DragFinish(drop);
 }
 
 void DibWindow::DoCommand(WORD id) {
@@ -52,10 +79,10 @@ void DibWindow::DoCommand(WORD id) {
             }
             break;
         case IDM_SAVE:
-            SaveBitmap(this, fileName[0] == '\0');
+            Save(fileName[0] == '\0');
             break;
         case IDM_SAVEAS:
-            SaveBitmap(this, TRUE);
+            Save(TRUE);
             break;
         case IDM_ABOUT:
             MessageBox(hwnd, kAboutText, theApp->name, MB_ICONINFORMATION);
@@ -71,6 +98,12 @@ void DibWindow::DoCommand(WORD id) {
             break;
         case IDM_PASTE:
             PasteBitmap(this);
+            break;
+        case IDM_UNDO:
+            StepHistory(true);
+            break;
+        case IDM_REDO:
+            StepHistory(false);
             break;
         case IDM_SIZE:
             ChangeSize(this);
@@ -91,6 +124,12 @@ void DibWindow::DoCommand(WORD id) {
         case IDM_FIT:
             viewMode = id;
             NotifyView();
+            break;
+        case IDM_ZOOMIN:
+            Zoom(1);
+            break;
+        case IDM_ZOOMOUT:
+            Zoom(-1);
             break;
         case IDM_HELP: {
             // The application name and ".HLP", no directory.

@@ -14,6 +14,8 @@
 //   pixmend_app_bench threshold FILE [REPS]      Monochromatic, threshold
 //   pixmend_app_bench dither FILE [REPS]         Monochromatic, Dithering
 //   pixmend_app_bench dither_cancel FILE [REPS]  a dither cancelled midway
+//   pixmend_app_bench undo FILE [REPS]           Invert colors, then Undo and Redo
+//   pixmend_app_bench undo_block FILE [REPS]     Monochromatic by threshold, then Undo and Redo
 #include "app/command_ids.h"
 #include "bench/app_bmp_file.h"
 #include "bench/app_change_size.h"
@@ -21,6 +23,7 @@
 #include "bench/app_measure.h"
 #include "bench/app_ops.h"
 #include "bench/app_scenarios.h"
+#include "bench/app_undo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,7 @@ int Usage() {
                  "       pixmend_app_bench clipboard FILE [REPS]\n"
                  "       pixmend_app_bench make8 FILE [WIDTH HEIGHT]\n"
                  "       pixmend_app_bench invert|threshold|dither|dither_cancel FILE [REPS]\n"
+                 "       pixmend_app_bench undo|undo_block FILE [REPS]\n"
                  "MODE: normal, zoom200, zoom400, shrink50, fit\n");
     return 2;
 }
@@ -90,6 +94,11 @@ int main(int argc, char** argv) {
                         : what == "dither"    ? appbench::RunDither(file, n)
                                               : appbench::RunDitherCancel(file, n);
         return ok ? 0 : 1;
+    }
+    if (what == "undo" || what == "undo_block") {
+        if (!Count(argc, argv, 3, 5, &n))
+            return Usage();
+        return appbench::RunUndo(file, what == "undo_block", n) ? 0 : 1;
     }
     if (what == "read") {
         if (!Count(argc, argv, 3, 10, &n))

@@ -1,6 +1,6 @@
 // What a message's parameters carry beyond plain numbers: the structure that
-// lParam points to (WM_CREATE, WM_GETMINMAXINFO) and a menu handle in wParam
-// (WM_INITMENUPOPUP).
+// lParam points to (WM_CREATE, WM_GETMINMAXINFO), and the menu handle
+// (WM_INITMENUPOPUP) or the drop (WM_DROPFILES) in wParam.
 #pragma once
 
 #include "platform/win16.h"
@@ -12,4 +12,8 @@ T* PointerFromLParam(LPARAM lParam) {
 
 inline HMENU MenuFromWParam(WPARAM wParam) {
     return reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(wParam));
+}
+
+inline HDROP DropFromWParam(WPARAM wParam) {
+    return reinterpret_cast<HDROP>(static_cast<std::uintptr_t>(wParam));
 }

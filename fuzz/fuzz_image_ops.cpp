@@ -77,6 +77,18 @@ struct Locked {
     BITMAPINFOHEADER header;
 };
 
+// An operation that writes its result into a new block: the image becomes
+// that block and the old one is freed, as the program's history would let it
+// go.
+template <typename Operation>
+void ReplaceWith(HGLOBAL& dib, Operation operation) {
+    HGLOBAL changed = dib;
+    if (operation(&changed) && changed != dib) {
+        GlobalFree(dib);
+        dib = changed;
+    }
+}
+
 // Change Size as its dialog's answers ask.
 void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
     SHORT mode = a.stretchMode;
@@ -90,7 +102,10 @@ void ChangeSizeCalls(HGLOBAL& dib, const Answers& a) {
             mode = COLORONCOLOR;
         }
     }
-    StretchDib(&dib, a.width, a.height, a.mirrorHoriz ? 1 : 0, a.mirrorVert ? 1 : 0, mode);
+    ReplaceWith(dib, [&](HGLOBAL* changed) {
+        return StretchDib(changed, a.width, a.height, a.mirrorHoriz ? 1 : 0, a.mirrorVert ? 1 : 0,
+                          mode);
+    });
 }
 
 // The palette editor: a working copy of the entries present, each snapped
@@ -142,7 +157,7 @@ void ThresholdCalls(HGLOBAL& dib, const Answers& a) {
         converts = DibNumColors(image.header) != 0 && FitsDeviceBitmaps(image.header);
     }
     if (converts) {
-        ThresholdDib(&dib, a.threshold);
+        ReplaceWith(dib, [&](HGLOBAL* changed) { return ThresholdDib(changed, a.threshold); });
     }
 }
 
@@ -186,7 +201,8 @@ void DitherCalls(HGLOBAL& dib) {
         }
         SelectObject(colourDC, keptColour);
         SelectObject(monoDC, keptMono);
-        StoreMonoImage(&dib, monoDC, mono, layout);
+        ReplaceWith(
+            dib, [&](HGLOBAL* changed) { return StoreMonoImage(changed, monoDC, mono, layout); });
     }
     if (mono != nullptr)
         DeleteObject(mono);

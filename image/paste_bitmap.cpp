@@ -7,41 +7,37 @@
 
 namespace {
 
-// Copies the clipboard's packed DIB into a new block. False when the
-// clipboard gives no handle: it is closed then and the paste is over.
-bool PasteDib(DibWindow& w) {
+// Copies the clipboard's packed DIB into a new block, stored in *pasted.
+// False when the clipboard gives no handle: it is closed then and the paste
+// is over.
+bool PasteDib(DibWindow& w, HGLOBAL* pasted) {
     HGLOBAL data = static_cast<HGLOBAL>(GetClipboardData(CF_DIB));
     if (data == nullptr) {
         CloseClipboard();
         w.Warn("Clipoard contains no bitmap");
         return false;
     }
-    w.hDib = DuplicateBlock(data);
-    if (w.hDib == nullptr) {
+    *pasted = DuplicateBlock(data);
+    if (*pasted == nullptr) {
         w.Warn("Cannot paste this bitmap");
-        return true;
     }
-    w.hasImage = 1;
-    w.saved = 0;
     return true;
 }
 
-// Builds a new packed DIB from the clipboard's device bitmap. False when the
-// clipboard gives no handle: it is closed then and the paste is over.
-bool PasteDeviceBitmap(DibWindow& w) {
+// Builds a new packed DIB from the clipboard's device bitmap, stored in
+// *pasted. False when the clipboard gives no handle: it is closed then and
+// the paste is over.
+bool PasteDeviceBitmap(DibWindow& w, HGLOBAL* pasted) {
     HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     if (bitmap == nullptr) {
         CloseClipboard();
         w.Warn("Clipoard contains no bitmap");
         return false;
     }
-    w.hDib = DibFromBitmap(w.hwnd, bitmap);
-    if (w.hDib == nullptr) {
+    *pasted = DibFromBitmap(w.hwnd, bitmap);
+    if (*pasted == nullptr) {
         w.Warn("Cannot paste this bitmap");
-        return true;
     }
-    w.hasImage = 1;
-    w.saved = 0;
     return true;
 }
 
@@ -61,16 +57,29 @@ void PasteBitmap(DibWindow* window) {
         CloseClipboard();
         return;
     }
-    if (w.hasImage) {
+    // The image the paste discards is the undo step; with none the step is
+    // taken only once something is pasted.
+    const bool discards = w.hasImage != 0;
+    if (discards) {
+        w.KeepStep(w.hDib);
         w.hasImage = 0;
-        GlobalFree(w.hDib);
         w.hDib = nullptr;
         w.SetTitle(theApp->name);
         w.NotifyView();
     }
-    const bool goOn = IsClipboardFormatAvailable(CF_DIB) ? PasteDib(w) : PasteDeviceBitmap(w);
+    HGLOBAL pasted = nullptr;
+    const bool goOn =
+        IsClipboardFormatAvailable(CF_DIB) ? PasteDib(w, &pasted) : PasteDeviceBitmap(w, &pasted);
     if (!goOn) {
         return;
+    }
+    if (pasted != nullptr) {
+        if (!discards) {
+            w.KeepStep(nullptr);
+        }
+        w.hDib = pasted;
+        w.hasImage = 1;
+        w.saved = 0;
     }
     CloseClipboard();
     w.NotifyView();

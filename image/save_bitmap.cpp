@@ -31,16 +31,16 @@ bool WriteAll(HFILE file, const BYTE* block, DWORD blockSize,
 
 }  // namespace
 
-BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
+SaveOutcome SaveBitmap(DibWindow* window, BOOL saveAs) {
     DibWindow& w = *window;
     if (!w.hasImage) {
-        return FALSE;
+        return SaveOutcome::NotWritten;
     }
     if (saveAs) {
         BmpFileDialog dialog;
         PrepareBmpFileDialog(dialog, w, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
         if (!GetSaveFileName(&dialog.ofn)) {
-            return FALSE;
+            return SaveOutcome::NotWritten;
         }
         std::memcpy(w.fileName, dialog.file, sizeof w.fileName);
         w.fileName[sizeof w.fileName - 1] = '\0';
@@ -50,7 +50,7 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
     HFILE file = _lcreat(w.fileName, 0);
     if (file == HFILE_ERROR) {
         w.Warn("Cannot write this file");
-        return FALSE;
+        return SaveOutcome::NotWritten;
     }
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
@@ -61,17 +61,19 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
     MakeBmpFileHeader(header, blockSize, fileHeader);
 
     bool written = block != nullptr && WriteAll(file, block, blockSize, fileHeader);
-    _lclose(file);
+    // The close puts the file in place: the last of it can still fail there.
+    written = _lclose(file) == 0 && written;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (block != nullptr) {
         GlobalUnlock(w.hDib);
     }
     if (written && header.biSize > 16) {
         w.saved = 1;
-        return TRUE;
+        return SaveOutcome::Saved;
     }
-    // The file on disk is not the image any more, whatever it was before.
+    // Whatever is on disk now (a file written in place stays partly written)
+    // may not be the image.
     w.saved = 0;
     w.Warn("Writing error");
-    return FALSE;
+    return SaveOutcome::WritingError;
 }

@@ -4,7 +4,12 @@
 
 class DibWindow;
 
+enum class SaveOutcome {
+    Saved,         // the file holds the image
+    NotWritten,    // the dialog was cancelled, or the file could not be made
+    WritingError,  // the writing began: the file may hold neither image
+};
+
 // File Save and Save As: writes the image as a BMP file, asking for a file
-// name first when `saveAs` is set. True when the file was written and the
-// image counts as saved.
-BOOL SaveBitmap(DibWindow* window, BOOL saveAs);
+// name first when `saveAs` is set.
+SaveOutcome SaveBitmap(DibWindow* window, BOOL saveAs);

@@ -222,7 +222,7 @@ void ChangePalette(DibWindow* window) {
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&PALETTEDLGPROC), theApp->hInstance);
     const SHORT result =
         DialogBox(theApp->hInstance, "PaletteDlg", w.hwnd, reinterpret_cast<DLGPROC>(proc));
-    if (result != 0 && result != -1) {
+    if (result != 0 && result != -1 && w.KeepColorTable()) {
         std::memcpy(table, paletteWork, tableBytes);
         w.saved = 0;
         if (w.view != nullptr) {

@@ -154,39 +154,38 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     // The display's format as a 16-bit product.
     const SizeLayout layout = SizeLayoutOf(
         width, height, static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
-    HGLOBAL resized = GlobalReAlloc(*dib, layout.pixelBytes + layout.headBytes, GMEM_MOVEABLE);
-    if (resized == nullptr) {
+    // A new block: the old image stays whole for the undo history.
+    HGLOBAL image =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.pixelBytes + layout.headBytes);
+    block = image != nullptr ? static_cast<BYTE*>(GlobalLock(image)) : nullptr;
+    if (block == nullptr) {
+        if (image != nullptr) {
+            GlobalFree(image);
+        }
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         SelectObject(dc, previous);
         DeleteObject(bitmap);
         DeleteDC(dc);
         return false;
     }
-
-    *dib = resized;
-    block = static_cast<BYTE*>(GlobalLock(*dib));
-    if (block != nullptr) {
-        std::memcpy(block, &layout.header, sizeof layout.header);
-        if (layout.colors > 0) {
-            GetSystemPaletteEntries(dc, 0, layout.colors,
-                                    reinterpret_cast<PALETTEENTRY*>(block + 40));
-        }
+    std::memcpy(block, &layout.header, sizeof layout.header);
+    if (layout.colors > 0) {
+        GetSystemPaletteEntries(dc, 0, layout.colors, reinterpret_cast<PALETTEENTRY*>(block + 40));
     }
     SelectObject(dc, previous);
-    if (block != nullptr) {
-        BYTE* rows = block + layout.headBytes;
-        const SHORT written = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows,
-                                        reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
-        // Whatever the conversion did not write would show the old image's
-        // bytes: the picture is black instead.
-        if (written != height) {
-            std::memset(rows, 0, layout.pixelBytes);
-        }
-        GlobalUnlock(*dib);
+    BYTE* rows = block + layout.headBytes;
+    const SHORT written = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows,
+                                    reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+    // Whatever the conversion did not write would show stale bytes: the
+    // picture is black instead.
+    if (written != height) {
+        std::memset(rows, 0, layout.pixelBytes);
     }
+    GlobalUnlock(image);
     DeleteObject(bitmap);
     DeleteDC(dc);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    *dib = image;
     return true;
 }
 
@@ -210,10 +209,12 @@ void ChangeSize(DibWindow* window) {
     if (result == 0 || result == -1) {
         return;
     }
-    if (!StretchDib(&w.hDib, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
+    HGLOBAL changed = w.hDib;
+    if (!StretchDib(&changed, sizeWidth, sizeHeight, mirrorHoriz, mirrorVert, stretchMode)) {
         w.Warn("Out of memory");
         return;
     }
+    w.ReplaceImage(changed);
     w.saved = 0;
     w.NotifyView();
 }

@@ -65,10 +65,12 @@ void ThresholdToMono(DibWindow& w) {
     if (RefuseTooLarge(w, header)) {
         return;
     }
-    if (!ThresholdDib(&w.hDib, monoThreshold)) {
+    HGLOBAL changed = w.hDib;
+    if (!ThresholdDib(&changed, monoThreshold)) {
         ReportOutOfMemory(w);
         return;
     }
+    w.ReplaceImage(changed);
     w.saved = 0;
     if (w.view != nullptr) {
         w.view->Invalidate(nullptr);

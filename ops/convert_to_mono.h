@@ -15,7 +15,7 @@ BOOL MONODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // with a colour table whose sizes fit a device bitmap: the rows set into a
 // one-bit bitmap through a copy of the table made black and white by
 // `threshold` (a sum of blue, green and red up to three times it is black),
-// then read back into the block resized to the one-bit image, whose handle
-// is stored in `*dib`. False, with the image unchanged, when memory runs
-// out.
+// then read back into a new block, whose handle is stored in `*dib`; the
+// old block is left as it was, to the caller. False, with `*dib` unchanged,
+// when memory runs out.
 bool ThresholdDib(HGLOBAL* dib, SHORT threshold);

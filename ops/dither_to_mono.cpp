@@ -137,12 +137,14 @@ void DitherToMono(DibWindow* window) {
         return;
     }
 
-    const bool stored = StoreMonoImage(&w.hDib, monoDC, mono, layout);
+    HGLOBAL changed = w.hDib;
+    const bool stored = StoreMonoImage(&changed, monoDC, mono, layout);
     DeleteDC(monoDC);
     DeleteObject(mono);
     if (!stored) {
         ReportOutOfMemory(w);
         return;
     }
+    w.ReplaceImage(changed);
     w.saved = 0;
 }

@@ -31,6 +31,10 @@ void InvertColors(DibWindow* window) {
         w.Warn("This is a True Color Bitmap\nIt cannot be inverted");
         return;
     }
+    if (!w.KeepColorTable()) {
+        GlobalUnlock(w.hDib);
+        return;
+    }
     InvertColorTable(block, blockSize);
     w.saved = 0;
     GlobalUnlock(w.hDib);

@@ -29,8 +29,10 @@ struct MonoLayout {
 };
 MonoLayout MonoLayoutOf(LONG width, LONG height);
 
-// Resizes the image block `*dib` to the one-bit image (storing the handle
-// the resize returns) and fills it from `mono`, a one-bit device bitmap that
-// no context holds: the header, black and white, then the rows GetDIBits
-// writes. False, with the block untouched, when it cannot be resized.
+// Writes the one-bit image into a new block, whose handle is stored in
+// `*dib` (the old block is left as it was, to the caller), from `mono`, a
+// one-bit device bitmap that no context holds: the header, black and white,
+// then the rows GetDIBits writes, and black rows for any it does not. False,
+// with `*dib` unchanged and nothing new kept, when the block cannot be had or
+// locked.
 bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout);

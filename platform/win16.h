@@ -74,6 +74,9 @@ struct HINSTANCE__ {
 struct HGLOBAL__ {
     int unused;
 };
+struct HDROP__ {
+    int unused;
+};
 using HBITMAP = HBITMAP__*;
 using HBRUSH = HBRUSH__*;
 using HPEN = HPEN__*;
@@ -85,6 +88,9 @@ using HICON = HICON__*;
 using HCURSOR = HCURSOR__*;
 using HINSTANCE = HINSTANCE__*;
 using HGLOBAL = HGLOBAL__*;
+// A list of dropped files: a 16-bit token, because WM_DROPFILES carries it
+// in wParam.
+using HDROP = HDROP__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
@@ -403,7 +409,21 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
+// A wheel turned with Ctrl held (the plain wheel scrolls the window under the
+// mouse by itself): sent to the window under the mouse, whose default
+// handling passes it to its parent. wParam is the turn, signed, WHEEL_DELTA a
+// notch, positive away from the user; the low word of lParam holds the keys
+// (MK_CONTROL, MK_SHIFT). Where the mouse is comes from GetMessagePos.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// Files dropped on a window that takes them (DragAcceptFiles): wParam is the
+// HDROP, which the window reads with DragQueryFile and releases with
+// DragFinish (default handling releases it).
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
+
+constexpr WORD MK_SHIFT = 0x0004;
+constexpr WORD MK_CONTROL = 0x0008;
+constexpr SHORT WHEEL_DELTA = 120;
 
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -591,6 +611,11 @@ constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
+// The keypad's plus and minus, and the main keys of plus (also "=") and minus.
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_OEM_PLUS = 0xBB;
+constexpr WORD VK_OEM_MINUS = 0xBD;
 constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F10 = 0x79;
 constexpr WORD VK_F12 = 0x7B;
@@ -639,12 +664,16 @@ void* GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
 HGLOBAL GlobalFree(HGLOBAL mem);  // null on success, the handle on failure
+// The largest block GlobalAlloc grants now (minFree is not used: nothing is
+// compacted).
+DWORD GlobalCompact(DWORD minFree);
 
 // Kernel: files
 HFILE _lopen(LPCSTR path, SHORT mode);
 HFILE _lcreat(LPCSTR path, SHORT attribute);
 UINT _lread(HFILE file, void* buffer, UINT count);         // HFILE_ERROR as UINT on error
 UINT _lwrite(HFILE file, const void* buffer, UINT count);  // HFILE_ERROR as UINT on error
+LONG _llseek(HFILE file, LONG offset, SHORT origin);       // 0 start, 1 current, 2 end
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 
 // Kernel: procedure instances (identity on this platform)
@@ -710,13 +739,11 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 
 // Window classes and windows
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(LPCSTR name, HINSTANCE instance);
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, SHORT x, SHORT y, SHORT width,
                   SHORT height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, SHORT cmdShow);
-BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL repaint);
 void GetClientRect(HWND window, RECT* r);
 void GetWindowRect(HWND window, RECT* r);
@@ -747,7 +774,6 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 DWORD GetMessagePos();  // x in the low word, y in the high word, screen coordinates
-DWORD GetMessageTime();
 // VK_SHIFT, VK_CONTROL or VK_MENU as of the key message last read from the
 // queue: negative (high bit set) while the key is down, 0 otherwise.
 SHORT GetKeyState(SHORT virtualKey);
@@ -773,7 +799,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or -1
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);    // MF_ flags, or 0xFFFF
 BOOL DrawMenuBar(HWND window);
-BOOL DestroyMenu(HMENU menu);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 SHORT TranslateAccelerator(HWND window, HACCEL accel, const MSG* msg);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
@@ -811,7 +836,21 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 // Common dialogs
 BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
+// The first file of a drop taken as GetOpenFileName takes the user's choice:
+// the same checks with the same refusals (shown over hwndOwner), then the
+// path in lpstrFile and the file title in lpstrFileTitle. FALSE when the
+// drop holds no file or the file is refused.
+BOOL GetDroppedFileName(HDROP drop, OPENFILENAME* ofn);
 BOOL ChooseColor(CHOOSECOLOR* cc);
+
+// Dropped files. A window takes drops once it has called DragAcceptFiles;
+// a drop lists the regular files dragged onto it (folders and what is not a
+// local file are left out). DragQueryFile with index 0xFFFF gives the count;
+// with a null buffer, the length of a path without its terminating zero;
+// otherwise it copies at most size - 1 bytes and a zero, and gives their count.
+void DragAcceptFiles(HWND window, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // Help
 BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data);

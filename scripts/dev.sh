@@ -11,10 +11,12 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 # The clipboard tests run xclip on Xvfb; the accessibility test reads the
 # program through AT-SPI on Xvfb, inside a private D-Bus session, from the
-# system's Python. The sanitizer build uses clang, with the runtimes of its
-# sanitizers and of libFuzzer, which makes the fuzz targets there.
+# system's Python, on a bare server and under the window manager openbox,
+# and reads the X windows with xprop and xwininfo. The sanitizer build uses
+# clang, with the runtimes of its sanitizers and of libFuzzer, which makes
+# the fuzz targets there.
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
-               python3-gi gir1.2-atspi-2.0 clang libclang-rt-dev)
+               python3-gi gir1.2-atspi-2.0 openbox x11-utils clang libclang-rt-dev)
 run_packages=(xvfb xauth)
 # The dither is timed from outside the program on Xvfb (xdotool drives it,
 # a small Xlib program watches its dialog); Pillow is a peer in its process.
@@ -70,7 +72,9 @@ test)
         rm -rf build-asan
     fi
     build build-asan -DPIXMEND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    # A leak fails a test; only leaks inside system libraries are suppressed.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     (cd build-asan && ctest --output-on-failure -j "$jobs")
     ;;

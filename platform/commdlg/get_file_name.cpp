@@ -82,16 +82,39 @@ std::string CurrentFolder() {
     return ec ? std::string("/") : cwd.string();
 }
 
-// The folder and name a dialog starts from, for a path as given.
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// The folder and name a dialog starts from, for a path as given. A folder
+// that does not exist cannot be shown: the nearest one above it that does is,
+// and the name keeps the rest of the path, so that taking the name as it
+// stands names the same file again (and meets the same refusal).
 void SplitStart(const std::string& path, LPCSTR initialDir, std::string& folder,
                 std::string& name) {
+    const std::string start =
+        (initialDir && *initialDir) ? std::string(initialDir) : CurrentFolder();
     const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
-        folder = (initialDir && *initialDir) ? std::string(initialDir) : CurrentFolder();
+        folder = start;
         name = path;
     } else {
         folder = slash == 0 ? std::string("/") : path.substr(0, slash);
         name = path.substr(slash + 1);
+    }
+    while (!IsFolder(folder)) {
+        const std::string::size_type up = folder.rfind('/');
+        if (up == std::string::npos) {
+            // A relative path all of whose folders are missing.
+            name = folder + "/" + name;
+            folder = start;
+            break;
+        }
+        if (up == 0 && folder.size() == 1)
+            break;  // not even the root
+        name = folder.substr(up + 1) + "/" + name;
+        folder = up == 0 ? std::string("/") : folder.substr(0, up);
     }
     if (HasWildcard(name))
         name.clear();
@@ -156,11 +179,6 @@ std::string Absolute(const std::string& path) {
     return folder == "/" ? "/" + path : folder + "/" + path;
 }
 
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
@@ -222,16 +240,21 @@ void Deliver(OPENFILENAME* ofn, const std::string& path) {
     }
 }
 
+Dialog DialogFor(OPENFILENAME* ofn, bool save) {
+    Dialog d{ofn, save, std::string(), ParseFilters(ofn->lpstrFilter)};
+    d.caption = (ofn->lpstrTitle && *ofn->lpstrTitle) ? std::string(ofn->lpstrTitle)
+                : save                                ? std::string("Save As")
+                                                      : std::string("Open");
+    return d;
+}
+
 BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
         return FALSE;
     if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner))
         return FALSE;
     try {
-        Dialog d{ofn, save, std::string(), ParseFilters(ofn->lpstrFilter)};
-        d.caption = (ofn->lpstrTitle && *ofn->lpstrTitle) ? std::string(ofn->lpstrTitle)
-                    : save                                ? std::string("Save As")
-                                                          : std::string("Open");
+        Dialog d = DialogFor(ofn, save);
         std::string start(ofn->lpstrFile, BoundedLength(ofn->lpstrFile, ofn->nMaxFile));
         for (;;) {
             const std::optional<std::string> choice =
@@ -258,4 +281,26 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
 
 BOOL GetSaveFileName(OPENFILENAME* ofn) {
     return RunFileDialog(ofn, true);
+}
+
+BOOL GetDroppedFileName(HDROP drop, OPENFILENAME* ofn) {
+    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
+        return FALSE;
+    if (ofn->hwndOwner && !IsWindow(ofn->hwndOwner))
+        return FALSE;
+    const UINT length = DragQueryFile(drop, 0, nullptr, 0);
+    if (length == 0)
+        return FALSE;
+    try {
+        std::vector<char> dropped(static_cast<std::size_t>(length) + 1u, '\0');
+        DragQueryFile(drop, 0, dropped.data(), static_cast<UINT>(dropped.size()));
+        const Dialog d = DialogFor(ofn, false);
+        const std::string path = Absolute(std::string(dropped.data()));
+        if (!Acceptable(d, path))
+            return FALSE;
+        Deliver(ofn, path);
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
 }

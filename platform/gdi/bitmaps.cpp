@@ -26,7 +26,7 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
         return false;
     // Storage is written whole soon after it is made (a conversion, a
     // stretch, a paint): its pages are asked for at once.
-    kernel::PrefaultBuffer(p, static_cast<std::size_t>(bytes));
+    kernel::PrefaultBuffer(p);
     if (clear && IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
@@ -38,8 +38,10 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     return true;
 }
 
-void FreePixels(const PixelBuffer& buffer, std::uint8_t* storage) {
-    kernel::FreeBuffer(storage, buffer.stride * static_cast<std::size_t>(buffer.height));
+// The storage keeps the size it was taken with, which decides how it is
+// given back: nothing about the buffer as it stands now is needed.
+void FreePixels(const PixelBuffer& /*buffer*/, std::uint8_t* storage) {
+    kernel::FreeBuffer(storage);
 }
 
 }  // namespace gdi

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace kernel {
 
@@ -17,6 +19,22 @@ constexpr std::size_t kMappedBuffer = std::size_t{256} << 10;
 // costs a handful of page faults instead of two thousand (taking and filling
 // 8 MB measured 1.4 ms against 5 ms).
 constexpr std::size_t kHugePages = std::size_t{2} << 20;
+
+// What a buffer was taken as, kept in front of it: the memory it owns from
+// the record on, and whether that memory is mapped or from the C library.
+struct Record {
+    std::size_t owned;
+    bool mapped;
+};
+// The record's room keeps the buffer 64-byte aligned.
+constexpr std::size_t kRecordRoom = 64;
+static_assert(sizeof(Record) <= kRecordRoom);
+
+Record RecordOf(const std::uint8_t* buffer) {
+    Record record{};
+    std::memcpy(&record, buffer - kRecordRoom, sizeof record);
+    return record;
+}
 
 // Huge pages are asked for only as far as this process gave back large
 // buffers in the last second. Memory just given back is at hand and comes
@@ -50,46 +68,70 @@ bool TakeRecentlyFreed(std::size_t bytes) {
     return true;
 }
 
+void CountFreed(std::size_t bytes) {
+    if (NowNs() - lastFreedAt.load() > kRecentNs)
+        recentlyFreed.store(0);
+    recentlyFreed.fetch_add(bytes);
+    lastFreedAt.store(NowNs());
+}
+
 }  // namespace
 
 std::uint8_t* AllocateBuffer(std::size_t bytes, bool zeroed) {
-    if (bytes >= kMappedBuffer) {
-        // Fresh mapped pages read as zero.
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        if (bytes >= kHugePages && TakeRecentlyFreed(bytes))
-            madvise(p, bytes, MADV_HUGEPAGE);
-        return static_cast<std::uint8_t*>(p);
-    }
     const std::size_t size = bytes != 0 ? bytes : 1;
-    return static_cast<std::uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
+    if (size > std::numeric_limits<std::size_t>::max() - 2 * kRecordRoom) {
+        return nullptr;
+    }
+    Record record{size + kRecordRoom, size >= kMappedBuffer};
+    void* p = nullptr;
+    if (record.mapped) {
+        // Fresh mapped pages read as zero.
+        p = mmap(nullptr, record.owned, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return nullptr;
+        }
+        if (size >= kHugePages && TakeRecentlyFreed(record.owned)) {
+            madvise(p, record.owned, MADV_HUGEPAGE);
+        }
+    } else {
+        // aligned_alloc takes a multiple of the alignment.
+        p = std::aligned_alloc(kRecordRoom,
+                               (record.owned + kRecordRoom - 1) / kRecordRoom * kRecordRoom);
+        if (p == nullptr) {
+            return nullptr;
+        }
+        if (zeroed) {
+            std::memset(static_cast<std::uint8_t*>(p) + kRecordRoom, 0, size);
+        }
+    }
+    std::memcpy(p, &record, sizeof record);
+    return static_cast<std::uint8_t*>(p) + kRecordRoom;
 }
 
-void PrefaultBuffer(std::uint8_t* buffer, std::size_t bytes) {
+void PrefaultBuffer(std::uint8_t* buffer) {
 #if defined(MADV_POPULATE_WRITE)
-    // Only mapped buffers start on a page of their own.
-    if (buffer && bytes >= kMappedBuffer)
-        madvise(buffer, bytes, MADV_POPULATE_WRITE);
+    if (!buffer)
+        return;
+    // Mapped buffers start on a page of their own, with their record.
+    const Record record = RecordOf(buffer);
+    if (record.mapped)
+        madvise(buffer - kRecordRoom, record.owned, MADV_POPULATE_WRITE);
 #else
     (void)buffer;
-    (void)bytes;
 #endif
 }
 
-void FreeBuffer(std::uint8_t* buffer, std::size_t bytes) {
+void FreeBuffer(std::uint8_t* buffer) {
     if (!buffer)
         return;
-    if (bytes >= kMappedBuffer) {
-        munmap(buffer, bytes);
-        if (bytes >= kHugePages) {
-            if (NowNs() - lastFreedAt.load() > kRecentNs)
-                recentlyFreed.store(0);
-            recentlyFreed.fetch_add(bytes);
-            lastFreedAt.store(NowNs());
-        }
+    std::uint8_t* start = buffer - kRecordRoom;
+    const Record record = RecordOf(buffer);
+    if (record.mapped) {
+        munmap(start, record.owned);
+        if (record.owned >= kHugePages)
+            CountFreed(record.owned);
     } else {
-        std::free(buffer);
+        std::free(start);
     }
 }
 

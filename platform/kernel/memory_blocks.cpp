@@ -133,6 +133,7 @@ struct Registry {
     // Start and size of each live TrustedRange.
     std::map<std::uintptr_t, std::size_t> trusted;
     std::uint64_t limit = 0;  // 0 until first used: then the default
+    std::uint32_t locksLeft = kernel::kLocksNeverFail;  // locks that may still succeed
 };
 
 Registry& TheRegistry() {
@@ -321,8 +322,12 @@ void* GlobalLock(HGLOBAL mem) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     Slot* slot = Lookup(r, mem);
-    if (slot == nullptr || slot->locks == std::numeric_limits<std::uint32_t>::max()) {
+    if (slot == nullptr || slot->locks == std::numeric_limits<std::uint32_t>::max() ||
+        r.locksLeft == 0) {
         return nullptr;
+    }
+    if (r.locksLeft != kernel::kLocksNeverFail) {
+        --r.locksLeft;
     }
     ++slot->locks;
     return slot->data;
@@ -437,6 +442,12 @@ void SetMemoryLimit(std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(r.mutex);
     const std::uint64_t fallback = DefaultLimit();
     r.limit = bytes == 0 ? fallback : std::min(bytes, fallback);
+}
+
+void FailLocksAfter(std::uint32_t succeeding) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.locksLeft = succeeding;
 }
 
 }  // namespace kernel

@@ -49,4 +49,10 @@ std::uint64_t MemoryLimit();
 // blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
 
+// Test interface: once `succeeding` more GlobalLock calls have succeeded,
+// every further one fails as if the lock count were used up, until the next
+// call; kLocksNeverFail ends it.
+constexpr std::uint32_t kLocksNeverFail = 0xFFFFFFFF;
+void FailLocksAfter(std::uint32_t succeeding);
+
 }  // namespace kernel

@@ -98,6 +98,10 @@ class WindowAccessible : public QAccessibleWidget {
         const user::Window* w = WindowOf(widget());
         if (OwnerDrawn(w))
             s.pressed = w->pressed;
+        // A disabled top-level window keeps its Qt widget enabled (see
+        // ApplyEnabled); it reads as disabled all the same.
+        if (w && !w->enabled && widget()->isWindow())
+            s.disabled = true;
         return s;
     }
 

@@ -1,11 +1,13 @@
-// The Qt application, the wait for events, system metrics, and the filter
-// that turns real key and mouse input into queued messages.
+// The Qt application (refused on a display it cannot draw on), the wait for
+// events, system metrics, and the filter that turns real key and mouse input
+// into queued messages.
 #include "platform/qt/qt_accessibility.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -16,14 +18,16 @@
 #include <QStyle>
 #include <QThread>
 #include <QWheelEvent>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qtbackend {
 
 namespace {
 
-WORD VirtualKeyOf(int key, const QString& text, char* ch) {
+WORD VirtualKeyOf(int key, bool keypad, const QString& text, char* ch) {
     *ch = 0;
     if (text.size() == 1) {
         const char16_t c = text[0].unicode();
@@ -71,6 +75,11 @@ WORD VirtualKeyOf(int key, const QString& text, char* ch) {
             return VK_DELETE;
         case Qt::Key_Alt:
             return VK_MENU;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return keypad ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Meta:
@@ -91,9 +100,16 @@ class InputFilter : public QObject {
     // Whole notches, 120 units each; a smooth wheel's parts add up.
     void Wheel(HWND h, const QWheelEvent& e, bool overHorizontalBar) {
         QPoint delta = e.angleDelta();
-        // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
-        if (delta.x() == 0 && (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar))
+        const bool ctrl = e.modifiers().testFlag(Qt::ControlModifier);
+        if (ctrl) {
+            // With Ctrl the wheel zooms, whichever way it turns.
+            if (delta.y() == 0)
+                delta = QPoint(0, delta.x());
+        } else if (delta.x() == 0 &&
+                   (e.modifiers().testFlag(Qt::ShiftModifier) || overHorizontalBar)) {
+            // Shift, or a horizontal bar under the mouse, turns the wheel sideways.
             delta = QPoint(delta.y(), 0);
+        }
         if (h != wheelWindow_)
             wheelRest_ = QPoint();
         wheelWindow_ = h;
@@ -101,6 +117,10 @@ class InputFilter : public QObject {
         const int notchesX = wheelRest_.x() / 120;
         const int notchesY = wheelRest_.y() / 120;
         wheelRest_ -= QPoint(notchesX * 120, notchesY * 120);
+        if (ctrl) {
+            user::OnNativeCtrlWheel(h, notchesY);
+            return;
+        }
         user::OnNativeWheel(h, notchesY, false);
         user::OnNativeWheel(h, notchesX, true);
     }
@@ -129,7 +149,8 @@ class InputFilter : public QObject {
                     return false;
                 const auto* k = static_cast<QKeyEvent*>(event);
                 char ch = 0;
-                const WORD vk = VirtualKeyOf(k->key(), k->text(), &ch);
+                const WORD vk = VirtualKeyOf(k->key(), k->modifiers().testFlag(Qt::KeypadModifier),
+                                             k->text(), &ch);
                 if (vk == 0)
                     return true;
                 const Qt::KeyboardModifiers m = k->modifiers();
@@ -187,6 +208,29 @@ class InputFilter : public QObject {
 
 char g_arg0[] = "pixmend";
 
+// Qt draws a window into an image of the screen's pixel format and has none
+// for some visuals (an 8-bit X display): there its windows stay black and its
+// widgets crash while painting. Asked of a window that is never shown.
+bool ScreenTakesDrawing() {
+    QWindow probe;
+    probe.resize(1, 1);
+    probe.create();
+    QBackingStore store(&probe);
+    store.resize(QSize(1, 1));
+    QPaintDevice* device = store.paintDevice();
+    return device && device->paintEngine();
+}
+
+void RefuseScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr,
+                 "pixmend: cannot show its windows on the display %s: its pixel format "
+                 "(%d bits per pixel) cannot be drawn in. Use a display of 16 or more bits "
+                 "per pixel.\n",
+                 display.isEmpty() ? "in use" : display.constData(), screen ? screen->depth() : 0);
+}
+
 }  // namespace
 
 bool EnsureApplication(int argc, char** argv) {
@@ -209,6 +253,11 @@ bool EnsureApplication(int argc, char** argv) {
     auto* app = new (std::nothrow) QApplication(s_argc, s_argv);
     if (!app)
         return false;
+    if (!ScreenTakesDrawing()) {
+        RefuseScreen();
+        delete app;
+        return false;
+    }
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
     InstallAccessibility();

@@ -124,6 +124,11 @@ void KeepSelectionInFolder(QFileDialog* dialog) {
 }  // namespace
 
 struct QtFileDialog::Impl : ModalState {
+    // The file model asks the icon provider until it is deleted with the
+    // dialog: the dialog goes first.
+    ~Impl() { DeleteDialog(); }
+
+    std::unique_ptr<NameOnlyIcons> icons;
     QString directory;
     bool loaded = false;
     std::optional<std::string> choice;
@@ -145,10 +150,8 @@ std::unique_ptr<QtFileDialog> QtFileDialog::Open(const FileDialogRequest& reques
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         // The replace question and the existence checks are the caller's.
         dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-        // Deleted with the dialog, after its file model.
-        auto* icons = new NameOnlyIcons;
-        QObject::connect(dialog, &QObject::destroyed, [icons]() { delete icons; });
-        dialog->setIconProvider(icons);
+        impl->icons = std::make_unique<NameOnlyIcons>();
+        dialog->setIconProvider(impl->icons.get());
         KeepSelectionInFolder(dialog);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QWindow>
 
 #include <algorithm>
 #include <new>
@@ -47,7 +48,12 @@ QTextBrowser* Browser() {
 QTextBrowser* EnsureWindow() {
     QPointer<QMainWindow>& window = Window();
     if (!window) {
-        window = new QMainWindow();
+        // A dialog to the window system, so that it can be transient for its
+        // owner (X writes that only for dialogs), with the buttons of a window.
+        window = new QMainWindow(nullptr, Qt::Dialog | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint |
+                                              Qt::WindowMinMaxButtonsHint |
+                                              Qt::WindowCloseButtonHint);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setAttribute(Qt::WA_QuitOnClose, false);
         auto* browser = new QTextBrowser(window);
@@ -82,10 +88,20 @@ void PlaceBeside(QMainWindow* window, HWND owner) {
     window->move(x, y);
 }
 
+// Transient for the owner's window, which it then stays above.
+void KeepAbove(QMainWindow* window, HWND owner) {
+    QWidget* o = TopLevelWidgetOf(owner);
+    QWindow* above = o ? o->windowHandle() : nullptr;
+    window->winId();  // the native window, for its handle
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(above);
+}
+
 void Raise(QTextBrowser* browser, HWND owner, std::string_view title) {
     QMainWindow* window = Window();
     Owner() = owner;
     window->setWindowTitle(FromUtf8(title));
+    KeepAbove(window, owner);
     if (!window->isVisible())
         PlaceBeside(window, owner);
     window->show();

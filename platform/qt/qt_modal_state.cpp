@@ -1,8 +1,15 @@
 #include "platform/qt/qt_modal_state.h"
 
+#include <QApplication>
+#include <QWidget>
+
 namespace qtbackend {
 
 ModalState::~ModalState() {
+    DeleteDialog();
+}
+
+void ModalState::DeleteDialog() {
     if (dialog) {
         // Only this state's connections: those made with the dialog as their
         // context, and the watch. Qt's own must still see the deletion (the
@@ -15,6 +22,26 @@ ModalState::~ModalState() {
     }
 }
 
+namespace {
+
+// Popups left open by the closed dialog (the completion list of a typed
+// path is one, parented to no widget of the dialog). While a popup is open
+// Qt ignores the activation of another window: the owner, which the window
+// manager or the X server activates next, would never read as active.
+// Nothing else can have a popup open while a modal dialog runs.
+void ClosePopups() {
+    QWidget* last = nullptr;
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || popup == last)
+            return;
+        last = popup;
+        popup->close();
+    }
+}
+
+}  // namespace
+
 void ModalState::Watch(QDialog* d) {
     dialog = d;
     watch = QObject::connect(d, &QObject::destroyed, [this]() { Finish(); });
@@ -24,6 +51,7 @@ void ModalState::Finish() {
     if (finished)
         return;
     finished = true;
+    ClosePopups();
     if (onFinished)
         onFinished();
 }

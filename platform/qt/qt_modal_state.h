@@ -17,15 +17,18 @@ struct ModalState {
     std::function<void()> onFinished;
 
     ModalState() = default;
-    // Disconnects its own connections before deleting the dialog: closing
-    // must not call back into a caller that is already done with it. Those
-    // connections use the dialog as their context.
+    // Deletes the dialog (DeleteDialog).
     ~ModalState();
     ModalState(const ModalState&) = delete;
     ModalState& operator=(const ModalState&) = delete;
 
     // Keeps `d` as the dialog; its destruction finishes too.
     void Watch(QDialog* d);
+    // Disconnects this state's own connections and deletes the dialog, once:
+    // closing must not call back into a caller that is already done with
+    // it. Those connections use the dialog as their context. A state whose
+    // members the dialog uses to its end deletes it first in its destructor.
+    void DeleteDialog();
     // Runs the callback the first time only.
     void Finish();
     // Closed, or deleted by Qt.

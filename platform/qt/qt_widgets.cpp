@@ -105,8 +105,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.drawImage(r.topLeft(), image);
 }
 
-Frame::Frame(QWidget* parent, HWND window, bool border, bool dialog)
-    : QWidget(parent, parent ? Qt::WindowFlags() : (dialog ? Qt::Dialog : Qt::Window)),
+Frame::Frame(QWidget* parent, QWidget* owner, HWND window, bool border, bool dialog)
+    : QWidget(parent ? parent : owner,
+              parent ? Qt::WindowFlags() : (dialog ? Qt::Dialog : Qt::Window)),
       window_(window),
       border_(border) {
     Tag(this, window);
@@ -136,9 +137,42 @@ void Frame::closeEvent(QCloseEvent* event) {
     user::OnNativeClose(window_);
 }
 
+namespace {
+
+// The window a disabled frame waits for: the newest shown window it owns (a
+// dialog, a message box, a file dialog), or the one that window waits for in
+// turn when it is disabled itself.
+QWidget* WaitedFor(const QWidget* frame) {
+    QWidget* newest = nullptr;
+    for (QObject* child : frame->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isWindow() && widget->isVisible() &&
+            widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip) {
+            newest = widget;
+        }
+    }
+    const auto* owned = qobject_cast<const Frame*>(newest);
+    const user::Window* w = owned ? user::Lookup(owned->window()) : nullptr;
+    if (w && !w->enabled)
+        return WaitedFor(newest);
+    return newest;
+}
+
+}  // namespace
+
 void Frame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) {
         user::OnNativeActivate(window_);
+        // A click on a window that waits for a dialog brings the dialog
+        // forward with the keyboard, as the window system does.
+        const user::Window* w = user::Lookup(window_);
+        if (w && !w->enabled) {
+            if (QWidget* dialog = WaitedFor(this)) {
+                if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                    dialog->raise();
+                dialog->activateWindow();
+            }
+        }
     }
     QWidget::changeEvent(event);
 }
@@ -176,6 +210,15 @@ QWidget* ParentWidgetOf(const user::Window& w) {
         return nullptr;
     Native* n = NativeOf(*p);
     return n->client ? static_cast<QWidget*>(n->client) : n->Outer();
+}
+
+// The frame of a top-level window's owner: the window it stays above.
+QWidget* OwnerWidgetOf(const user::Window& w) {
+    if ((w.style & WS_CHILD) || !w.owner)
+        return nullptr;
+    const user::Window* o = user::Lookup(w.owner);
+    const Native* n = o ? NativeOf(*o) : nullptr;
+    return n && n->frame && n->frame->isWindow() ? n->frame : nullptr;
 }
 
 void ConnectBar(QScrollBar* bar, HWND window, int index) {
@@ -443,7 +486,8 @@ bool CreateNative(user::Window& w) {
         }
     } else {
         const bool border = (w.style & WS_CHILD) && (w.style & WS_BORDER);
-        n->frame = new Frame(parent, w.handle, border, w.kind == user::Kind::Dialog);
+        n->frame = new Frame(parent, OwnerWidgetOf(w), w.handle, border,
+                             w.kind == user::Kind::Dialog);
         n->client = new ClientArea(n->frame, w.handle);
         if (!parent) {
             n->frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
@@ -535,6 +579,10 @@ void ApplyEnabled(user::Window& w) {
         if (widget && !widget->isWindow())
             widget->setEnabled(w.enabled);
     }
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(n->frame, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ApplyText(user::Window& w) {

@@ -31,12 +31,14 @@ class ClientArea : public QWidget {
     HWND window_;
 };
 
-// The outer widget of a window: border, client area, bars and menu bar.
+// The outer widget of a window: border, client area, bars and menu bar. A
+// top-level frame with an owner is a Qt window parented to the owner's
+// frame, so the window manager keeps it above that window.
 class Frame : public QWidget {
     Q_OBJECT
 
   public:
-    Frame(QWidget* parent, HWND window, bool border, bool dialog);
+    Frame(QWidget* parent, QWidget* owner, HWND window, bool border, bool dialog);
     HWND window() const { return window_; }
 
   protected:

@@ -6,6 +6,7 @@
 #include "platform/user/window.h"
 
 #include <string>
+#include <vector>
 
 namespace user {
 struct Menu;
@@ -42,6 +43,9 @@ void ApplyScrollBar(user::Window& w, int bar);
 // Acts on the real scroll bar as a user would; false when it is not shown.
 bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos);
 void ApplyMinimumSize(user::Window& w, int width, int height);
+// The window takes file drags from the desktop, or stops taking them, as
+// w.acceptFiles says.
+void ApplyAcceptDrops(user::Window& w);
 void UpdateClient(user::Window& w, const RECT& r);  // show the changed part
 void FocusNative(user::Window& w);
 void Activate(user::Window& w);
@@ -81,6 +85,14 @@ void OnNativeScroll(HWND window, int bar, WPARAM code, int pos);
 // A wheel turn over `window` (its client area or its bars), in whole notches:
 // positive away from the user (up, or left when horizontal).
 void OnNativeWheel(HWND window, int notches, bool horizontal);
+// The same with Ctrl held: WM_MOUSEWHEEL for `window`, which passes it on to
+// its parent unless it handles it.
+void OnNativeCtrlWheel(HWND window, int notches);
+// Whether a drag over `window` may drop files there now: it takes them and
+// neither it nor its top-level window is disabled.
+bool TakesDrops(HWND window);
+// Regular files dropped on `window`: WM_DROPFILES.
+void OnNativeDrop(HWND window, const std::vector<std::string>& files);
 // A control pressed from outside the window system's input (an assistive
 // technology's action): the click is posted, to run as a user's would.
 void OnNativeClick(HWND control);

@@ -97,8 +97,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     qtbackend::OpenMenuBarPopup(*top, 0);
             }
             return 0;
+        case WM_MOUSEWHEEL:
+            // A child leaves the wheel to its parent.
+            if ((w->style & WS_CHILD) && w->parent)
+                return SendMessage(w->parent, message, wParam, lParam);
+            return 0;
+        case WM_DROPFILES:
+            DragFinish(reinterpret_cast<HDROP>(static_cast<std::uintptr_t>(wParam)));
+            return 0;
         default:
-            (void)lParam;
             return 0;
     }
 }

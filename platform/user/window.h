@@ -68,6 +68,7 @@ struct Window {
 
     bool visible = false;
     bool enabled = true;
+    bool acceptFiles = false;  // DragAcceptFiles
     bool destroying = false;
     bool dead = false;  // destroyed: found by no lookup, freed later (window_lifetime.h)
 

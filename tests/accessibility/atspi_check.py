@@ -7,6 +7,9 @@ state and key, the Open dialog's fields, the scroll bars, the dialogs of the
 image operations (Change Size, Change Palette, Monochromatic and the progress
 of a dithering, which Escape cancels), a message box, About and the help, and
 exits through the menu: with no question, as every operation was cancelled.
+Along the way window_checks.py checks the dialogs against their owner (X
+transient-for, stacking, disabled owner) and that the main window is active
+with the focus in the view after every dialog, also after eight typed Opens.
 
 usage: atspi_check.py PROGRAM
 """
@@ -24,6 +27,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+import window_checks  # noqa: E402
 
 # The names libatspi 2.46 marks deprecated have no others in its bindings.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -140,6 +145,7 @@ def bmp(width, height):
 MENU = [
     ("Open...", "", False, False), ("Save", "", True, False), ("Save as...", "", True, False),
     ("Exit", "", False, False),
+    ("Undo", "Ctrl+Z", True, False), ("Redo", "Ctrl+Y", True, False),
     ("Copy", "Ctrl-C", True, False), ("Copy DIB", "Ctrl-D", True, False), ("Paste", "Ctrl-V", True, False),
     ("Change size...", "", True, False), ("Change palette...", "", True, False),
     ("Invert colors", "", True, False), ("Monochromatic...", "", True, False),
@@ -189,6 +195,7 @@ def close_dialog(app, main, dialog, button="Cancel"):
     wait_for(lambda: window_named(app, "dialog", title) is None, title + " to close")
     where = wait_for(lambda: focused(app), "the focus after " + title)
     check(where[0] == main, "the focus is in the main window after %s" % title)
+    window_checks.check_main_ready(app, main, "after " + title)
 
 
 def toggle(dialog, role, name, checked):
@@ -320,6 +327,7 @@ def check_dithering(app, main, proc):
     wait_for(lambda: window_named(app, "dialog", "Dithering in progress") is None, "Escape to cancel the dithering")
     where = wait_for(lambda: focused(app), "the focus after the dithering")
     check(where[0] == main, "the focus is in the main window after the dithering")
+    window_checks.check_main_ready(app, main, "after the dithering")
 
 
 def check_box(app, main, text, icon):
@@ -333,6 +341,7 @@ def check_box(app, main, text, icon):
     wait_for(lambda: window_named(app, "alert") is None, "the box to close")
     where = wait_for(lambda: focused(app), "the focus after the box")
     check(where[0] == main, "the focus is in the main window after the box")
+    window_checks.check_main_ready(app, main, "after the box %r" % text[:20])
 
 
 def main():
@@ -401,6 +410,7 @@ def main():
         check(find(main, "canvas", "STRIPES.BMP") is not None, "the view is named by the file")
         where = wait_for(lambda: focused(app), "the focus after the file dialog")
         check(where[0] == main, "the focus is in the main window after the file dialog")
+        window_checks.check_main_ready(app, main, "after the file dialog")
 
         # A scroll bar's value set from outside scrolls the view.
         bar = find(main, "scroll bar", "Vertical scroll bar", showing=True)
@@ -413,12 +423,15 @@ def main():
 
         # The dialogs of the image operations, each cancelled.
         check_size_dialog(app, main)
+        window_checks.check_size_dialog_stays_above(app, main)
         check_palette_dialog(app, main)
         dialog = open_mono_dialog(app, main)
         close_dialog(app, main, dialog)
         open_file(app, main, os.path.join(folder, "LARGE.BMP"))
         wait_for(lambda: main.get_name() == "Pixmend : LARGE.BMP", "the title after opening LARGE.BMP")
         check_dithering(app, main, proc)
+        window_checks.check_progress_stays_above(app, main, proc)
+        window_checks.check_box_stays_above(app, main)
 
         # A refused file: the warning box.
         open_file(app, main, os.path.join(folder, "BROKEN.BMP"))
@@ -431,6 +444,7 @@ def main():
         # Help beside the program, closed by Escape.
         do_action(find(main, "menu item", "Contents"), "Press")
         helpwin = wait_for(lambda: window_named(app, "frame", "Pixmend Help"), "the help window")
+        window_checks.check_transient_for(main.get_name(), "Pixmend Help", "the help window")
         shown = " ".join(text_of(o) for o in walk(helpwin))
         check("Zoom 400%" in shown, "the help window shows the guide, not %r" % shown[:80])
         wait_for(lambda: "active" in states(helpwin), "the help window to be active")
@@ -438,6 +452,9 @@ def main():
         wait_for(lambda: window_named(app, "frame", "Pixmend Help") is None, "Escape to close the help")
         where = wait_for(lambda: focused(app), "the focus after the help")
         check(where[0] == main, "the focus is in the main window after the help")
+        window_checks.check_main_ready(app, main, "after the help")
+
+        window_checks.check_typed_opens(app, main, folder)
 
         do_action(find(main, "menu item", "Exit"), "Press")
         check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")

@@ -3,6 +3,8 @@
 // the size fields, what it keeps between uses, and its failures.
 #include "ops_harness.h"
 
+#include "ops/change_size.h"
+
 #include <cstdlib>
 #include <new>
 #include <tuple>
@@ -488,6 +490,26 @@ TEST_F(ChangeSizeTest, FailedConversionLeavesZeroRows) {
     for (std::size_t i = 40; i < result.size(); ++i)
         nonZero += result[i] != 0 ? 1 : 0;
     EXPECT_EQ(nonZero, 0u);
+}
+
+// A block that is resized but then cannot be locked holds no new image:
+// that is a failure, not a success.
+TEST_F(ChangeSizeTest, ANewBlockThatCannotBeLockedIsAFailure) {
+    const Bytes old = Picture(64, 48);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(old.size()));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), old.data(), old.size());
+    GlobalUnlock(block);
+    const HGLOBAL before = block;
+    // The old image's lock for the stretch succeeds, the new block's fails.
+    kernel::FailLocksAfter(1);
+    EXPECT_FALSE(StretchDib(&block, 10, 4, 0, 0, COLORONCOLOR));
+    kernel::FailLocksAfter(kernel::kLocksNeverFail);
+    EXPECT_EQ(block, before) << "the image is still the old block";
+    ASSERT_EQ(GlobalSize(block), old.size());
+    EXPECT_EQ(std::memcmp(GlobalLock(block), old.data(), old.size()), 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
 }
 
 // ---- What the view shows afterwards.

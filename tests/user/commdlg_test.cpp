@@ -340,6 +340,50 @@ TEST_F(FileDialogTest, RealDialogTakesATypedFullPath) {
     EXPECT_EQ(fs::path(*dialog->Choice()), fs::canonical(typed));
 }
 
+// A path into a folder that does not exist is refused at every Enter: the
+// dialog that comes back must not take it as its bare name in the folder it
+// shows.
+TEST_F(FileDialogTest, RealSaveDialogRefusesAMissingFolderAtEveryEnter) {
+    ofn_.Flags = kSaveFlags;
+    std::strcpy(file_, (folder_ / "START.BMP").c_str());
+    AnswerBoxes(IDOK);
+    const std::string typed = (folder_ / "nofolder" / "deeper" / "X.BMP").string();
+    int step = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    automation::SetIdleHook([&]() {
+        if (std::chrono::steady_clock::now() > end) {
+            PostQuitMessage(0);
+            return false;
+        }
+        // Back soon: the next step may wait for a dialog to come up.
+        PostMessage(nullptr, WM_NULL, 0, 0);
+        qtbackend::testing::ActiveWindowInfo active;
+        if (!qtbackend::testing::ActiveWindow(&active) || active.title != "Save As")
+            return true;
+        const std::size_t refused = automation::MessageBoxLog().size();
+        if (step == 0) {
+            qtbackend::testing::TypeRealText(typed.c_str());
+            qtbackend::testing::TypeRealKey(VK_RETURN);
+            step = 1;
+        } else if (step == 1 && refused == 1) {
+            qtbackend::testing::TypeRealKey(VK_RETURN);
+            step = 2;
+        } else if (step == 2 && refused == 2) {
+            qtbackend::testing::TypeRealKey(VK_ESCAPE);
+            step = 3;
+            return false;
+        }
+        return true;
+    });
+    EXPECT_FALSE(GetSaveFileName(&ofn_)) << "saved as " << file_;
+    EXPECT_EQ(step, 3);
+    ASSERT_EQ(automation::MessageBoxLog().size(), 2u);
+    for (const automation::MessageBoxCall& box : automation::MessageBoxLog())
+        EXPECT_NE(box.text.find("nofolder/deeper\nThe folder does not exist"), std::string::npos)
+            << box.text;
+    EXPECT_FALSE(QuitIsPending());
+}
+
 // Nothing of a dialog (its folder, its history) goes into the user's
 // configuration, so no later run starts where this one ended.
 TEST_F(FileDialogTest, RealDialogKeepsNothing) {

@@ -52,6 +52,13 @@ Qt::Key QtKeyOf(WORD vk) {
             return Qt::Key_Delete;
         case VK_MENU:
             return Qt::Key_Alt;
+        case VK_OEM_PLUS:
+            return Qt::Key_Equal;
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            return Qt::Key_Minus;
+        case VK_ADD:
+            return Qt::Key_Plus;
         default:
             return Qt::Key_unknown;
     }
@@ -80,6 +87,8 @@ bool TypeRealKey(WORD virtualKey, bool ctrl, bool shift, bool alt) {
         m |= Qt::ShiftModifier;
     if (alt)
         m |= Qt::AltModifier;
+    if (virtualKey == VK_ADD || virtualKey == VK_SUBTRACT)
+        m |= Qt::KeypadModifier;
     QTest::keyClick(target, key, m);
     return true;
 }
@@ -120,7 +129,7 @@ bool PopupMenuOpen() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
 }
 
-bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift) {
+bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift, bool ctrl) {
     const user::Window* w = user::Lookup(window);
     const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
     if (!n)
@@ -131,8 +140,13 @@ bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift) {
     if (!target || !target->isVisible())
         return false;
     const QPointF at = QRectF(target->rect()).center();
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton,
-                      shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    Qt::KeyboardModifiers m;
+    if (shift)
+        m |= Qt::ShiftModifier;
+    if (ctrl)
+        m |= Qt::ControlModifier;
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(dx, dy), Qt::NoButton, m,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
     return true;
 }

@@ -22,7 +22,8 @@ bool PopupMenuOpen();
 enum class Over { Client, HorizontalBar, VerticalBar };
 // Turns the mouse wheel over part of `window` by `dx`, `dy` (120 a notch,
 // positive away from the user), delivered through Qt's event filters as the
-// desktop's wheel events are; false when that part is not shown.
-bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift = false);
+// desktop's wheel events are, with Shift or Ctrl held as asked; false when
+// that part is not shown.
+bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift = false, bool ctrl = false);
 
 }  // namespace qtbackend::testing
