@@ -91,7 +91,7 @@ if [ -n "$results_out" ]; then
         echo "gm_sample_ms $(field gm_sample median_ms)"
         echo "gm_sample_net_ms $gm_net"
         echo "pillow_resize_ms $(field pillow_resize median_ms)"
-        for what in CreateBitmap StretchDIBits GlobalReAlloc GetDIBits; do
+        for what in CreateBitmap StretchDIBits GlobalAlloc GetDIBits; do
             echo "size_part_$what $(field "size_part what=$what" median_ms)"
         done
         echo "size_hwm_kb $(field size_memory hwm_kb)"
@@ -105,7 +105,7 @@ fi
 echo
 printf '%-52s %9s %9s\n' "Change Size 4000x3000 -> 8000x6000, one core" "median ms" "ratio"
 printf '%-52s %9s\n' "Pixmend, menu to repainted view" "$ours"
-for what in CreateBitmap StretchDIBits GlobalReAlloc GetDIBits; do
+for what in CreateBitmap StretchDIBits GlobalAlloc GetDIBits; do
     printf '  %-50s %9s\n' "$what" "$(field "size_part what=$what" median_ms)"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else printf "-" }'; }
