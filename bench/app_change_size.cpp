@@ -27,7 +27,7 @@ struct Round {
 
 // The platform calls of one size change, timed apart on the open image.
 struct Parts {
-    std::vector<double> createBitmap, stretch, reAlloc, getBits;
+    std::vector<double> createBitmap, stretch, alloc, getBits;
 };
 
 void TimeParts(DibWindow& w, SHORT width, SHORT height, Parts* parts) {
@@ -48,18 +48,13 @@ void TimeParts(DibWindow& w, SHORT width, SHORT height, Parts* parts) {
                   reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS, SRCCOPY);
     parts->stretch.push_back(MillisecondsBetween(t0, Clock::now()));
     GlobalUnlock(w.hDib);
-    // A block of the old image's size grown as the command grows its own.
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, oldSize);
-    if (void* p = GlobalLock(copy)) {
-        std::memcpy(p, GlobalLock(w.hDib), oldSize);
-        GlobalUnlock(w.hDib);
-        GlobalUnlock(copy);
-    }
     const DWORD rowBytes = DibRowBytes(width, 24);
     const DWORD size = 40 + rowBytes * static_cast<DWORD>(height);
+    // The new image's block, taken as the command takes it: the old one
+    // stays for the undo history.
     t0 = Clock::now();
-    HGLOBAL grown = copy != nullptr ? GlobalReAlloc(copy, size, GMEM_MOVEABLE) : nullptr;
-    parts->reAlloc.push_back(MillisecondsBetween(t0, Clock::now()));
+    HGLOBAL grown = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    parts->alloc.push_back(MillisecondsBetween(t0, Clock::now()));
     SelectObject(dc, previous);
     if (auto* p = grown != nullptr ? static_cast<BYTE*>(GlobalLock(grown)) : nullptr) {
         BITMAPINFOHEADER header{};
@@ -75,7 +70,7 @@ void TimeParts(DibWindow& w, SHORT width, SHORT height, Parts* parts) {
         parts->getBits.push_back(MillisecondsBetween(t0, Clock::now()));
         GlobalUnlock(grown);
     }
-    GlobalFree(grown != nullptr ? grown : copy);
+    GlobalFree(grown);
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
@@ -170,8 +165,7 @@ bool RunChangeSize(const std::string& file, SHORT width, SHORT height, int reps)
                 SummaryFields(Summarise(parts.createBitmap)).c_str());
     std::printf("size_part what=StretchDIBits %s\n",
                 SummaryFields(Summarise(parts.stretch)).c_str());
-    std::printf("size_part what=GlobalReAlloc %s\n",
-                SummaryFields(Summarise(parts.reAlloc)).c_str());
+    std::printf("size_part what=GlobalAlloc %s\n", SummaryFields(Summarise(parts.alloc)).c_str());
     std::printf("size_part what=GetDIBits %s\n", SummaryFields(Summarise(parts.getBits)).c_str());
     std::uint64_t peak = 0, start = 0;
     for (std::size_t i = 0; i < peakKb.size(); ++i) {

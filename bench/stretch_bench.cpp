@@ -4,14 +4,13 @@
 // pixels drawn.
 #include "bench/limits.h"
 #include "platform/gdi/device.h"
+#include "platform/gdi/stretch_path.h"
 #include "platform/win16.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -109,6 +108,7 @@ void Stretch(benchmark::State& state, std::uint32_t bits, const Geometry& g,
                           picture.Info(), DIB_RGB_COLORS, SRCCOPY);
         benchmark::DoNotOptimize(rows);
     }
+    state.SetLabel(gdi::StretchPathName(gdi::LastStretchPath()));
     SetRate(state, static_cast<double>(g.dstW) * g.dstH);
     gdi::SetStreamingThreshold(0);
 }
@@ -224,27 +224,5 @@ BENCHMARK(BM_FillDestination)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamFillDestination)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillDestinationLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StreamFillDestinationLarge)->Unit(benchmark::kMicrosecond);
-
-// A copy of the client's bytes whose destination does not stay in the
-// cache: each round writes the next of enough destinations to hold four
-// times the largest cache.
-void BM_CopyToUncachedDestination(benchmark::State& state) {
-    const std::size_t bytes = std::size_t{kClientW} * kClientH * 4u;
-    const std::size_t count = 4u * gdi::LastLevelCacheBytes() / bytes + 2u;
-    Destination source(kClientW, kClientH);
-    std::vector<std::unique_ptr<Destination>> ring;
-    for (std::size_t i = 0; i < count; ++i) {
-        ring.push_back(std::make_unique<Destination>(kClientW, kClientH));
-        std::memset(ring.back()->Memory(), 1, bytes);
-    }
-    std::size_t next = 0;
-    for (auto _ : state) {
-        std::memcpy(ring[next]->Memory(), source.Memory(), bytes);
-        next = (next + 1) % count;
-        benchmark::ClobberMemory();
-    }
-    SetRate(state, static_cast<double>(kClientW) * kClientH);
-}
-BENCHMARK(BM_CopyToUncachedDestination)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,7 +22,10 @@ build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
                python3-gi gir1.2-atspi-2.0 openbox x11-utils clang libclang-rt-dev)
 run_packages=(xvfb xauth)
-bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth xclip)
+# The dither is timed from outside the program on Xvfb (xdotool drives it,
+# a small Xlib program watches its dialog); Pillow is a peer in its process.
+bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth xclip
+                xdotool libx11-dev libxtst-dev python3-pil)
 
 install_packages() {
     local missing=()
@@ -84,12 +87,11 @@ bench)
     # The build type of the program users build (the default, RelWithDebInfo:
     # -O2), so that the figures are those of the program they run.
     build build-bench -DPIXMEND_BENCH=ON -DPIXMEND_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    # The closing table: the graphics calls and the whole program against
-    # their limits and peers (arguments after `bench` go to bench/report.sh).
+    # The closing table: the graphics calls, the whole program (Open, Save,
+    # repaints, Change Size, the colour operations, the dither from outside
+    # on Xvfb) against their limits and peers, each row with its verdict
+    # (arguments after `bench` go to bench/report.sh).
     bench/report.sh -b build-bench/bench "${@:2}"
-    bench/size_compare.sh -b build-bench/bench/pixmend_app_bench
-    # The colour operations against GraphicsMagick on one core.
-    bench/ops_compare.sh -b build-bench/bench/pixmend_app_bench
     # Copy DIB and Paste, and xclip receiving the copy on an X server.
     bench/clipboard_compare.sh -b build-bench/bench/pixmend_app_bench
     ;;

@@ -1,6 +1,7 @@
 // Device bitmaps: CreateBitmap, CreateCompatibleBitmap.
 #include "platform/gdi/checked_size.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/raster.h"
 #include "platform/kernel/large_buffers.h"
 #include "platform/kernel/memory_blocks.h"
 
@@ -23,6 +24,9 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
         kernel::AllocateBuffer(static_cast<std::size_t>(bytes), clear && !IsWide(format));
     if (!p)
         return false;
+    // Storage is written whole soon after it is made (a conversion, a
+    // stretch, a paint): its pages are asked for at once.
+    kernel::PrefaultBuffer(p);
     if (clear && IsWide(format)) {
         // Wide storage is always 0xFFRRGGBB.
         std::uint32_t black = 0xFF000000u;
@@ -118,9 +122,22 @@ HBITMAP NewBitmap(int width, int height, PixelFormat format) {
     const auto [value, b] = BitmapTable().Allocate();
     if (!value)
         return nullptr;
-    if (!AllocatePixels(width, height, format, &b->buffer, &b->storage)) {
+    // Wide storage starts black: the fill is put off, so that a call that
+    // writes every pixel next (SetDIBits, StretchDIBits) writes them once,
+    // into fresh pages.
+    const bool wide = IsWide(format);
+    if (!AllocatePixels(width, height, format, &b->buffer, &b->storage, !wide)) {
         BitmapTable().Release(value);
         return nullptr;
+    }
+    if (wide) {
+        const RECT whole{0, 0, static_cast<SHORT>(width), static_cast<SHORT>(height)};
+        try {
+            b->buffer.pending.parts.push_back(whole);
+            b->buffer.pending.value = 0xFF000000u;
+        } catch (const std::bad_alloc&) {
+            FillPixels(b->buffer, whole, 0xFF000000u);
+        }
     }
     return reinterpret_cast<HBITMAP>(value);
 }

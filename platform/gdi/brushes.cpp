@@ -34,20 +34,25 @@ SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     // One pixel of an unclipped one-bit target with a solid brush, the
     // per-pixel loops' case: both objects read in place, the dither bit
     // stored, nothing called.
-    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
-    const BrushObject* solid = BrushTable().Find(HandleValue(brush));
-    if (!obj || !solid || !r || std::int32_t{r->right} - r->left != 1 ||
-        std::int32_t{r->bottom} - r->top != 1 || !obj->dc.clip.empty() || !obj->dc.target ||
-        obj->dc.target->format != PixelFormat::Mono1 || !obj->dc.target->pending.parts.empty())
+    auto& contexts = ContextTable();
+    auto& brushes = BrushTable();
+    if (!contexts.LiveNear(HandleValue(dc)) || !brushes.LiveNear(HandleValue(brush)) || !r)
         [[unlikely]] {
         return FillRectGeneral(dc, r, brush);
     }
-    const PixelBuffer& buf = *obj->dc.target;
-    const std::int32_t x = std::int32_t{r->left} + obj->dc.origin.x;
-    const std::int32_t y = std::int32_t{r->top} + obj->dc.origin.y;
+    const DeviceContext& c = contexts.NearObject(HandleValue(dc)).dc;
+    const BrushObject& solid = brushes.NearObject(HandleValue(brush));
+    if (std::int32_t{r->right} - r->left != 1 || std::int32_t{r->bottom} - r->top != 1 ||
+        !c.clip.empty() || !c.target || c.target->format != PixelFormat::Mono1 ||
+        !c.target->pending.parts.empty()) [[unlikely]] {
+        return FillRectGeneral(dc, r, brush);
+    }
+    const PixelBuffer& buf = *c.target;
+    const std::int32_t x = std::int32_t{r->left} + c.origin.x;
+    const std::int32_t y = std::int32_t{r->top} + c.origin.y;
     if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(buf.width) &&
         static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(buf.height)) {
-        buf.Row(y)[x] = static_cast<std::uint8_t>(DitherBit(DitherLevel(solid->colour), x, y));
+        buf.Row(y)[x] = static_cast<std::uint8_t>(DitherBit(DitherLevel(solid.colour), x, y));
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/device.h"
 #include "platform/gdi/dib_header.h"
 #include "platform/gdi/dib_writer.h"
+#include "platform/gdi/row_kernels.h"
 #include "platform/kernel/memory_blocks.h"
 
 #include <cstring>
@@ -41,6 +42,16 @@ int ConvertRows(PixelBuffer* bitmap, UINT startScan, UINT scanLines, const void*
     std::unique_ptr<std::uint32_t[]> cached;
     if (IsWide(bitmap->format) && width >= 256) {
         cached.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);
+    }
+    if (!bitmap->pending.parts.empty() && width == bitmap->width &&
+        source.RowAt(first).available >= width && source.RowAt(end - 1).available >= width) {
+        // Every pixel of the rows is written (the rows in between lie in the
+        // block when the first and last do): the put-off fill there goes.
+        DeviceContext whole;
+        whole.target = bitmap;
+        CoverPendingFill(whole, RECT{0, static_cast<SHORT>(bitmap->height - end),
+                                     static_cast<SHORT>(bitmap->width),
+                                     static_cast<SHORT>(bitmap->height - first)});
     }
     int converted = 0;
     for (std::int64_t r = first; r < end; ++r) {
@@ -103,6 +114,10 @@ class RowPacker {
         // Packed bits are ORed in; whole bytes need only the padding cleared.
         std::size_t used = bits_ < 8 ? 0 : count * (bits_ / 8u);
         std::memset(out + used, 0, rowBytes - used);
+        if (format_ == PixelFormat::Mono1 && bits_ == 1) {
+            PackMono(src, count, out);
+            return;
+        }
         if (!IsWide(format_)) {
             PackWith([&](std::size_t x) { return lut_[src[x]]; }, count, out);
             return;
@@ -122,6 +137,21 @@ class RowPacker {
 
   private:
     static constexpr std::size_t kCache = 4096;
+
+    // One-bit storage, a byte of 0 or 1 a pixel, into bits, first pixel in
+    // the high bit, eight a step: the multiply gathers the low bit of each
+    // byte into the top byte, the first byte's highest.
+    static void PackMono(const std::uint8_t* src, std::size_t count, std::uint8_t* out) {
+        std::size_t i = 0;
+        for (; i + 8u <= count; i += 8u) {
+            std::uint64_t v;
+            std::memcpy(&v, src + i, 8);
+            out[i / 8u] = static_cast<std::uint8_t>(
+                ((v & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+        }
+        for (; i < count; ++i)
+            out[i / 8u] = static_cast<std::uint8_t>(out[i / 8u] | (src[i] & 1u) << (7u - i % 8u));
+    }
 
     // The DIB value of a 0x00RRGGBB colour.
     std::uint32_t Target(std::uint32_t rgb) const {

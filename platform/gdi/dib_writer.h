@@ -11,13 +11,6 @@
 
 namespace gdi {
 
-// Row kernels of the 24-bit DIB rows, using the widest shuffles the machine
-// has (chosen once). ExpandBgr24 reads exactly 3 * count bytes and writes
-// count 0xFFRRGGBB words; PackBgr24 writes the low three bytes (B, G, R) of
-// count words, exactly 3 * count bytes. Neither needs aligned pointers.
-void ExpandBgr24(const std::uint8_t* src, std::size_t count, std::uint8_t* dst);
-void PackBgr24(const std::uint8_t* src, std::size_t count, std::uint8_t* dst);
-
 // Turns DIB pixels into the values a device format stores, written to
 // storage of that format (one byte per pixel for palette formats, one
 // 0xFFRRGGBB word for the others). Built once per call: the colour table is

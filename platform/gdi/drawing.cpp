@@ -26,14 +26,17 @@ namespace {
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
     // A memory context on an unclipped bitmap of 0xFFRRGGBB words, the
     // per-pixel loops' case: the COLORREF is the word's bytes reversed.
-    const ContextObject* obj = ContextTable().Find(HandleValue(dc));
-    if (!obj || !obj->dc.clip.empty() || !obj->dc.target || !IsWide(obj->dc.target->format) ||
-        !obj->dc.target->pending.parts.empty()) [[unlikely]] {
+    auto& contexts = ContextTable();
+    if (!contexts.LiveNear(HandleValue(dc))) [[unlikely]]
+        return GetPixelGeneral(dc, x, y);
+    const DeviceContext& c = contexts.NearObject(HandleValue(dc)).dc;
+    if (!c.clip.empty() || !c.target || !IsWide(c.target->format) ||
+        !c.target->pending.parts.empty()) [[unlikely]] {
         return GetPixelGeneral(dc, x, y);
     }
-    const PixelBuffer& buf = *obj->dc.target;
-    const std::int32_t tx = std::int32_t{x} + obj->dc.origin.x;
-    const std::int32_t ty = std::int32_t{y} + obj->dc.origin.y;
+    const PixelBuffer& buf = *c.target;
+    const std::int32_t tx = std::int32_t{x} + c.origin.x;
+    const std::int32_t ty = std::int32_t{y} + c.origin.y;
     if (static_cast<std::uint32_t>(tx) >= static_cast<std::uint32_t>(buf.width) ||
         static_cast<std::uint32_t>(ty) >= static_cast<std::uint32_t>(buf.height)) {
         return CLR_INVALID;

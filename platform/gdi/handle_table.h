@@ -5,7 +5,9 @@
 // slots live in fixed chunks, so an object never moves while it is alive.
 // Each live slot keeps its own handle value, so that finding an object is
 // one comparison of the whole value: the per-pixel calls look up a context
-// and a brush, and make and delete a brush, for every pixel.
+// and a brush, and make and delete a brush, for every pixel. The first chunk
+// lies in the table itself, so that finding one of its objects is the index
+// and that comparison, with no pointer to follow.
 #pragma once
 
 #include <cstdint>
@@ -75,13 +77,25 @@ class HandleTable {
         T* object;
     };
     Fresh Allocate() {
-        if (freeHead_ == kNone) [[unlikely]]
-            return AllocateGrowing();
-        const std::uint32_t index = freeHead_;
-        Slot& s = SlotAt(index);
-        freeHead_ = s.nextFree;
-        s.handle = MakeHandleValue(Kind, false, index, s.generation);
-        return Fresh{s.handle, &s.object};
+        // The first chunk's slots are taken in turn, the next dead one from
+        // a cursor: an object made and deleted at once (a brush a pixel)
+        // leaves no chain of values from one call to the next through a
+        // list of free slots, only the cursor.
+        if (!nearFull_) [[likely]] {
+            std::uint32_t i = cursor_;
+            for (std::uint32_t tries = 0; tries < kChunkSize; ++tries) {
+                Slot& s = first_[i];
+                if (s.handle == kDead) {
+                    cursor_ = (i + 1u) & (kChunkSize - 1u);
+                    s.generation = (s.generation + 1u) & handle_bits::kGenerationMask;
+                    s.handle = MakeHandleValue(Kind, false, i, s.generation);
+                    return Fresh{s.handle, &s.object};
+                }
+                i = (i + 1u) & (kChunkSize - 1u);
+            }
+            nearFull_ = true;
+        }
+        return AllocateFar();
     }
 
     // The live object of a handle value, or null for any other value.
@@ -90,18 +104,31 @@ class HandleTable {
         return s ? &s->object : nullptr;
     }
 
+    // Find for the first chunk's slots, which the per-pixel calls' objects
+    // take, in two steps: whether the value is live there, and then its
+    // object, whose address follows from the value alone. A caller that
+    // branches on the first before it reads the second never waits for the
+    // slot's handle to be read before it reads the object.
+    bool LiveNear(std::uintptr_t value) const {
+        const std::uint32_t index = IndexOf(value);
+        return index < kChunkSize && first_[index].handle == value;
+    }
+    T& NearObject(std::uintptr_t value) { return first_[IndexOf(value)].object; }
+
     // The object is reset to its default state; the slot's next handle has a
     // new generation. False, changing nothing, for a value not live here.
     bool Release(std::uintptr_t value) {
-        Slot* s = SlotOf(value);
-        if (!s)
-            return false;
-        s->object = T{};
-        s->handle = 0;
-        s->generation = (s->generation + 1u) & handle_bits::kGenerationMask;
-        s->nextFree = freeHead_;
-        freeHead_ = static_cast<std::uint32_t>(value >> 4) & handle_bits::kIndexMask;
-        return true;
+        const std::uint32_t index = IndexOf(value);
+        if (index < kChunkSize) [[likely]] {
+            Slot& s = first_[index];
+            if (s.handle != value)
+                return false;
+            s.object = T{};
+            s.handle = kDead;
+            nearFull_ = false;
+            return true;
+        }
+        return ReleaseFar(value, index);
     }
 
   private:
@@ -109,37 +136,70 @@ class HandleTable {
     static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
     static constexpr std::uint32_t kMaxChunks = (handle_bits::kIndexMask + 1u) >> kChunkBits;
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // What a dead slot holds for its handle: no value with the tag, so no
+    // lookup matches it.
+    static constexpr std::uintptr_t kDead = ~std::uintptr_t{0};
 
     struct Slot {
         T object{};
-        std::uintptr_t handle = 0;  // while live; never 0 then (the tag)
+        std::uintptr_t handle = kDead;  // while live, the slot's handle value
         std::uint32_t generation = 1;
-        std::uint32_t nextFree = kNone;
+        std::uint32_t nextFree = kNone;  // slots after the first chunk
     };
 
-    Slot& SlotAt(std::uint32_t index) {
-        return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    static std::uint32_t IndexOf(std::uintptr_t value) {
+        return static_cast<std::uint32_t>(value >> 4) & handle_bits::kIndexMask;
+    }
+
+    // A slot after the first chunk.
+    Slot& FarSlotAt(std::uint32_t index) {
+        return chunks_[(index >> kChunkBits) - 1u][index & (kChunkSize - 1)];
     }
 
     // The live slot whose handle is `value`: the index bits pick the slot,
     // and its whole value must match.
     Slot* SlotOf(std::uintptr_t value) {
-        const std::uint32_t index =
-            static_cast<std::uint32_t>(value >> 4) & handle_bits::kIndexMask;
-        const std::uint32_t chunk = index >> kChunkBits;
-        if (chunk >= chunkCount_)
-            return nullptr;
-        Slot& s = chunks_[chunk][index & (kChunkSize - 1)];
-        return s.handle == value && value != 0 ? &s : nullptr;  // dead slots hold 0
+        const std::uint32_t index = IndexOf(value);
+        if (index < kChunkSize) [[likely]] {
+            Slot& s = first_[index];
+            return s.handle == value ? &s : nullptr;
+        }
+        return FarSlotOf(value, index);
     }
 
     // Out of line, so that the fast paths above stay short.
-    [[gnu::noinline, gnu::cold]] Fresh AllocateGrowing() {
-        return Grow() ? Allocate() : Fresh{0, nullptr};
+    [[gnu::noinline]] Slot* FarSlotOf(std::uintptr_t value, std::uint32_t index) {
+        const std::uint32_t chunk = (index >> kChunkBits) - 1u;
+        if (chunk >= chunks_.size())
+            return nullptr;
+        Slot& s = chunks_[chunk][index & (kChunkSize - 1)];
+        return s.handle == value ? &s : nullptr;
+    }
+
+    [[gnu::noinline]] bool ReleaseFar(std::uintptr_t value, std::uint32_t index) {
+        Slot* s = FarSlotOf(value, index);
+        if (!s)
+            return false;
+        s->object = T{};
+        s->handle = kDead;
+        s->generation = (s->generation + 1u) & handle_bits::kGenerationMask;
+        s->nextFree = freeHead_;
+        freeHead_ = index;
+        return true;
+    }
+
+    [[gnu::noinline]] Fresh AllocateFar() {
+        if (freeHead_ == kNone && !Grow())
+            return Fresh{0, nullptr};
+        const std::uint32_t index = freeHead_;
+        Slot& s = FarSlotAt(index);
+        freeHead_ = s.nextFree;
+        s.handle = MakeHandleValue(Kind, false, index, s.generation);
+        return Fresh{s.handle, &s.object};
     }
 
     bool Grow() {
-        if (chunks_.size() >= kMaxChunks)
+        if (chunks_.size() + 1u >= kMaxChunks)
             return false;
         Slot* chunk = new (std::nothrow) Slot[kChunkSize];
         if (!chunk)
@@ -150,8 +210,7 @@ class HandleTable {
             delete[] chunk;
             return false;
         }
-        chunkCount_ = static_cast<std::uint32_t>(chunks_.size());
-        std::uint32_t base = static_cast<std::uint32_t>(chunks_.size() - 1) << kChunkBits;
+        const std::uint32_t base = static_cast<std::uint32_t>(chunks_.size()) << kChunkBits;
         // Lowest index first off the free list.
         for (std::uint32_t i = kChunkSize; i-- > 0;) {
             chunk[i].nextFree = freeHead_;
@@ -160,8 +219,10 @@ class HandleTable {
         return true;
     }
 
-    std::vector<Slot*> chunks_;
-    std::uint32_t chunkCount_ = 0;  // chunks_.size(), at hand for lookups
+    Slot first_[kChunkSize];
+    std::vector<Slot*> chunks_;  // the chunks after the first
+    std::uint32_t cursor_ = 0;   // where the next look for a dead first slot starts
+    bool nearFull_ = false;      // every first slot was live at the last look
     std::uint32_t freeHead_ = kNone;
 };
 

@@ -2,6 +2,7 @@
 // destination extents, onto a context's target.
 #include "platform/gdi/device.h"
 #include "platform/gdi/dib_writer.h"
+#include "platform/gdi/stretch_path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -128,10 +129,10 @@ class Stretch {
                 std::int64_t s = x_.SampleOf(x_.Index(area_.left + static_cast<std::int64_t>(t)));
                 cols_[t] = s < 0 || s >= source_.Width() ? -1 : static_cast<std::int32_t>(s);
             }
-            combine_ = (x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
-                       (mode == BLACKONWHITE || mode == WHITEONBLACK);
             andMode_ = mode == BLACKONWHITE;
-            if (combine_) {
+            if ((x_.extent < x_.sourceExtent || y_.extent < y_.sourceExtent) &&
+                (mode == BLACKONWHITE || mode == WHITEONBLACK)) {
+                path_ = StretchPath::Combine;
                 acc_.resize(n);
                 has_.resize(n);
                 // Room for the widest span of source columns a part reads:
@@ -141,21 +142,29 @@ class Stretch {
                 rgb_.resize(static_cast<std::size_t>(c1 > c0 ? c1 - c0 : 0));
                 return true;
             }
-            unit_ = !x_.mirrored && x_.extent == x_.sourceExtent;
+            const bool unit = !x_.mirrored && x_.extent == x_.sourceExtent;
+            path_ = unit ? StretchPath::Copy : StretchPath::Gather;
             if (pixelBytes_ != 4)
                 return true;
             streamed_ = bytes > StreamingThreshold();
             if (streamed_)
                 row_.resize(n);
-            if (unit_)
+            if (unit)
                 return true;
             PrepareWords(n);
-            halve_ = !x_.mirrored && x_.sourceExtent == 2 * x_.extent && writer_.Halves();
-            if (words_.empty() && writer_.GathersWide()) {
+            if (!words_.empty()) {
+                path_ = zoom_ >= 2 ? StretchPath::Zoom : StretchPath::Words;
+                return true;
+            }
+            if (!x_.mirrored && x_.sourceExtent == 2 * x_.extent && writer_.Halves())
+                path_ = StretchPath::Halve;
+            if (writer_.GathersWide()) {
                 offsets_.resize(n);
                 const std::uint32_t step = writer_.ColumnBytes();
                 for (std::size_t t = 0; t < n; ++t)
                     offsets_[t] = cols_[t] < 0 ? 0u : static_cast<std::uint32_t>(cols_[t]) * step;
+                if (path_ == StretchPath::Gather)
+                    path_ = StretchPath::GatherWide;
             }
         } catch (const std::bad_alloc&) {
             return false;
@@ -163,8 +172,10 @@ class Stretch {
         return true;
     }
 
+    StretchPath Path() const { return path_; }
+
     void Draw(const RECT& part) {
-        if (combine_) {
+        if (path_ == StretchPath::Combine) {
             DrawCombined(part);
             return;
         }
@@ -212,23 +223,30 @@ class Stretch {
         const std::size_t from = static_cast<std::size_t>(a - area_.left);
         const std::int32_t* cols = &cols_[from];
         const std::int32_t count = b - a;
-        if (unit_) {
-            if (stores == Stores::Cached || !writer_.SpanWide(row.data, cols[0], count, out)) {
-                writer_.Span(row.data, cols[0], count, out);
-            }
-            return;
-        }
-        if (words_.empty()) {
-            if (halve_ &&
-                writer_.HalveWide(row.data, row.available, cols[0], count, out, stores, next)) {
+        switch (path_) {
+            case StretchPath::Copy:
+                if (stores == Stores::Cached || !writer_.SpanWide(row.data, cols[0], count, out))
+                    writer_.Span(row.data, cols[0], count, out);
                 return;
-            }
-            if (!offsets_.empty() && writer_.GatherWide(row.data, row.available, &offsets_[from],
-                                                        count, out, stores, next)) {
+            case StretchPath::Halve:
+                if (writer_.HalveWide(row.data, row.available, cols[0], count, out, stores, next))
+                    return;
+                [[fallthrough]];
+            case StretchPath::GatherWide:
+                if (!offsets_.empty() &&
+                    writer_.GatherWide(row.data, row.available, &offsets_[from], count, out, stores,
+                                       next)) {
+                    return;
+                }
+                [[fallthrough]];
+            case StretchPath::Gather:
+            case StretchPath::None:
+            case StretchPath::Combine:
+                writer_.Gather(row.data, row.available, cols, count, out);
                 return;
-            }
-            writer_.Gather(row.data, row.available, cols, count, out);
-            return;
+            case StretchPath::Zoom:
+            case StretchPath::Words:
+                break;
         }
         // The columns of a row run one way, so the ends bound them.
         const std::int32_t lo = std::min(cols[0], cols[count - 1]);
@@ -276,7 +294,7 @@ class Stretch {
                  std::int32_t b, std::int32_t ty, bool viaRow) {
         auto* cached = reinterpret_cast<std::uint8_t*>(row_.data());
         const Stores stores = streamed_ ? Stores::Streamed : Stores::Cached;
-        if (!viaRow && (halve_ || !offsets_.empty())) {
+        if (!viaRow && (path_ == StretchPath::Halve || path_ == StretchPath::GatherWide)) {
             // The gathers ask for the next row's bytes themselves, column by
             // column, in step with their own reads.
             BuildRow(row, a, b, TargetAt(a, ty), stores, next.data);
@@ -483,11 +501,9 @@ class Stretch {
     Axis x_, y_;
     Region area_;
     std::size_t pixelBytes_;
-    bool unit_ = false;
-    bool combine_ = false;
+    StretchPath path_ = StretchPath::None;
     bool andMode_ = false;
     bool streamed_ = false;               // wide stores bypass the cache
-    bool halve_ = false;                  // exactly 2:1 along x, not mirrored
     std::uint32_t zoom_ = 0;              // whole-number zoom along x, else 0
     std::vector<std::int32_t> cols_;      // source column per target column of the area, or -1
     std::vector<std::uint32_t> offsets_;  // byte offset of each column in a row, for GatherWide
@@ -499,11 +515,44 @@ class Stretch {
     static constexpr std::int32_t kChunkPixels = 128;
 };
 
+thread_local StretchPath lastPath = StretchPath::None;
+
 }  // namespace
+
+namespace gdi {
+
+const char* StretchPathName(StretchPath path) {
+    switch (path) {
+        case StretchPath::None:
+            return "none";
+        case StretchPath::Combine:
+            return "combine";
+        case StretchPath::Copy:
+            return "copy";
+        case StretchPath::Zoom:
+            return "zoom";
+        case StretchPath::Words:
+            return "words";
+        case StretchPath::Halve:
+            return "halve";
+        case StretchPath::GatherWide:
+            return "gather-wide";
+        case StretchPath::Gather:
+            return "gather";
+    }
+    return "?";
+}
+
+StretchPath LastStretchPath() {
+    return lastPath;
+}
+
+}  // namespace gdi
 
 SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, SHORT xSrc,
                     SHORT ySrc, SHORT wSrc, SHORT hSrc, const void* bits, const BITMAPINFO* info,
                     UINT usage, DWORD rop) {
+    lastPath = StretchPath::None;
     DeviceContext* c = LookupDC(dc);
     if (!c || !c->target || rop != SRCCOPY)
         return 0;
@@ -562,6 +611,7 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
         if (whole)
             CoverPendingFill(*c, r);
     }
+    lastPath = stretch.Path();
     ForEachClip(*c, r, [&](const RECT& part) { stretch.Draw(part); });
     return static_cast<SHORT>(bottom - top);
 }

@@ -16,4 +16,9 @@ namespace kernel {
 std::uint8_t* AllocateBuffer(std::size_t bytes, bool zeroed);
 void FreeBuffer(std::uint8_t* buffer);
 
+// Asks the system to give a buffer that is about to be written whole all
+// its pages at once, which costs far less than a fault for each page; a
+// hint, with no effect where the system has no such request.
+void PrefaultBuffer(std::uint8_t* buffer);
+
 }  // namespace kernel

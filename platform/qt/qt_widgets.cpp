@@ -314,8 +314,17 @@ QImage IconImage(const resources::Icon& icon) {
 // '&' Qt shows as the mnemonic, so that the field is labelled by it and given
 // its key. Elsewhere rich text with the letter underlined. Either way the
 // label, and the field it labels, are named by the text as it is spoken.
+// Text that shows the same laid out plainly as rich: no mnemonic, line
+// break or blanks that rich text would drop or fold. Plain text paints far
+// faster, which counts for a label that changes while work runs (a
+// percentage).
+bool ShowsPlainly(const std::string& text) {
+    return text.find_first_of("&\n") == std::string::npos && text.find("  ") == std::string::npos &&
+           (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
 void SetLabelText(QLabel* label, const std::string& text) {
-    if (label->buddy()) {
+    if (label->buddy() || ShowsPlainly(text)) {
         label->setTextFormat(Qt::PlainText);
         label->setText(QString::fromUtf8(text.c_str()));
     } else {

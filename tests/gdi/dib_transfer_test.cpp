@@ -456,4 +456,103 @@ TEST(DibTransferTest, LongRowsRoundTripExactly) {
     }
 }
 
+// New wide bitmaps are opaque black in every pixel that the first call to
+// write them leaves alone: its rows, its columns, the end of its block.
+TEST(DibTransferTest, NewWideBitmapsAreBlackWhereTheFirstWriteDoesNotReach) {
+    struct Case {
+        const char* name;
+        std::int32_t dibWidth;
+        UINT first, count;     // rows given to SetDIBits; count 0: no call
+        std::uint32_t cut;     // bytes missing at the block's end
+        std::int32_t written;  // pixels written, counted from the bottom-left
+    };
+    const Case cases[] = {
+        {"no write", 4, 0, 0, 0, 0},
+        {"every row", 4, 0, 3, 0, 12},
+        {"the bottom row", 4, 0, 1, 0, 4},
+        {"a narrower picture", 3, 0, 3, 0, 0},
+        {"a block ending inside the top row", 4, 0, 3, 6, 10},
+    };
+    for (const Case& c : cases) {
+        for (UINT bits : {24u, 32u}) {
+            Dib dib(c.dibWidth, 3, 24, 0);
+            for (std::uint32_t r = 0; r < 3; ++r) {
+                for (int x = 0; x < c.dibWidth; ++x)
+                    PutBgr(dib.Row(r) + x * 3, 0x204060u);
+            }
+            HBITMAP bitmap = CreateBitmap(4, 3, 1, bits, nullptr);
+            ASSERT_NE(bitmap, nullptr);
+            if (c.count > 0) {
+                // The same rows in a block that is `cut` bytes short.
+                HGLOBAL shortBlock = GlobalAlloc(
+                    GMEM_MOVEABLE,
+                    static_cast<DWORD>(dib.End() - reinterpret_cast<std::uint8_t*>(dib.Info()) -
+                                       c.cut));
+                auto* p = static_cast<std::uint8_t*>(GlobalLock(shortBlock));
+                std::memcpy(p, dib.Info(),
+                            static_cast<std::size_t>(
+                                dib.End() - reinterpret_cast<std::uint8_t*>(dib.Info()) - c.cut));
+                SetDIBits(nullptr, bitmap, c.first, c.count, p + 40,
+                          reinterpret_cast<BITMAPINFO*>(p), DIB_RGB_COLORS);
+                GlobalUnlock(shortBlock);
+                GlobalFree(shortBlock);
+            }
+            const gdi::PixelBuffer* buffer = gdi::LookupBitmap(bitmap);
+            for (std::int32_t y = 0; y < 3; ++y) {
+                for (std::int32_t x = 0; x < 4; ++x) {
+                    const std::int32_t fromBottomLeft = (2 - y) * 4 + x;
+                    const bool drawn = c.dibWidth == 4 ? fromBottomLeft < c.written
+                                                       : x < c.dibWidth && c.count > 0;
+                    std::uint32_t stored;
+                    std::memcpy(&stored, buffer->Row(y) + x * 4, 4);
+                    EXPECT_EQ(stored, drawn ? 0xFF204060u : 0xFF000000u)
+                        << c.name << ", " << bits << " bits, pixel " << x << ", " << y;
+                }
+            }
+            DeleteObject(bitmap);
+        }
+    }
+}
+
+// One-bit bitmaps read back as one-bit rows eight pixels a step, against a
+// bit-by-bit model from GetPixel, for widths that end anywhere in a byte
+// and rows long enough to go by the cached row.
+TEST(DibTransferTest, OneBitBitmapsPackLikeTheirPixelsOnRandomInputs) {
+    std::mt19937 rng(1611);
+    for (int round = 0; round < 60; ++round) {
+        const std::int32_t width = round < 50 ? static_cast<std::int32_t>(rng() % 70 + 1)
+                                              : static_cast<std::int32_t>(rng() % 9000 + 8200);
+        const std::int32_t height = static_cast<std::int32_t>(rng() % 3 + 1);
+        HBITMAP bitmap =
+            CreateBitmap(static_cast<SHORT>(width), static_cast<SHORT>(height), 1, 1, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                if (rng() % 2)
+                    SetPixel(dc, static_cast<SHORT>(x), static_cast<SHORT>(y), 0xFFFFFF);
+            }
+        }
+        Dib out(width, height, 1, 2);
+        std::vector<std::uint8_t> expected(out.rowBytes() * static_cast<std::uint32_t>(height), 0);
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* row =
+                &expected[out.rowBytes() * static_cast<std::uint32_t>(height - 1 - y)];
+            for (std::int32_t x = 0; x < width; ++x) {
+                if (GetPixel(dc, static_cast<SHORT>(x), static_cast<SHORT>(y)) == 0xFFFFFF)
+                    row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+            }
+        }
+        SelectObject(dc, old);
+        ASSERT_EQ(GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), out.Bits(), out.Info(),
+                            DIB_RGB_COLORS),
+                  height);
+        EXPECT_EQ(Bytes(out.Bits(), out.Bits() + expected.size()), expected)
+            << "round " << round << ", " << width << " x " << height;
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // shrinking, clipping, missing rows, and every path against a plain
 // per-pixel model on random inputs.
 #include "platform/gdi/device.h"
+#include "platform/gdi/stretch_path.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -368,7 +370,21 @@ class StoresFor {
     ~StoresFor() { gdi::SetStreamingThreshold(0); }
 };
 
+// The rounds of a random test reach the paths it is there for: every one
+// that draws 8- and 24-bit pictures into wide storage (the 2:1 path needs
+// rows longer than the small pictures have).
+void ExpectPaths(const std::set<gdi::StretchPath>& seen, bool longRows) {
+    using gdi::StretchPath;
+    for (StretchPath p : {StretchPath::Combine, StretchPath::Copy, StretchPath::Zoom,
+                          StretchPath::Words, StretchPath::Halve, StretchPath::GatherWide}) {
+        if (p == StretchPath::Halve && !longRows)
+            continue;
+        EXPECT_EQ(seen.count(p), 1u) << "no round took the path " << gdi::StretchPathName(p);
+    }
+}
+
 TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
+    std::set<gdi::StretchPath> paths;
     std::mt19937 rng(20240601);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 400; ++round) {
@@ -415,10 +431,14 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
         SetStretchBltMode(t.dc(), mode);
         Draw(t, x, y, w, h, xs, ys, ws, hs, dib);
         Pixels expected = Model(picture, pw, ph, tw, th, x, y, w, h, xs, ys, ws, hs, mode);
-        ASSERT_EQ(t.All(), expected) << "round " << round << ": " << bits << " bits, picture " << pw
-                                     << "x" << ph << ", dst " << x << "," << y << " " << w << "x"
-                                     << h << ", src " << xs << "," << ys << " " << ws << "x" << hs;
+        const gdi::StretchPath path = gdi::LastStretchPath();
+        paths.insert(path);
+        ASSERT_EQ(t.All(), expected)
+            << "round " << round << ", path " << gdi::StretchPathName(path) << ": " << bits
+            << " bits, picture " << pw << "x" << ph << ", dst " << x << "," << y << " " << w << "x"
+            << h << ", src " << xs << "," << ys << " " << ws << "x" << hs;
     }
+    ExpectPaths(paths, false);
 }
 
 // Rows long enough to be streamed in chunks, through every whole-number
@@ -427,6 +447,7 @@ TEST(StretchDIBitsTest, EveryPathMatchesTheModelOnRandomInputs) {
 // the target, and from blocks that end inside a row; wide targets keep 0xFF
 // on top of every word drawn.
 TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
+    std::set<gdi::StretchPath> paths;
     std::mt19937 rng(31337);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 360; ++round) {
@@ -511,13 +532,16 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
                     expected[static_cast<std::size_t>(yy) * tw + xx] = kKeep;
             }
         }
+        const gdi::StretchPath path = gdi::LastStretchPath();
+        paths.insert(path);
         const std::string what =
-            "round " + std::to_string(round) + ": " + std::to_string(bits) + " bits, picture " +
-            std::to_string(pw) + "x" + std::to_string(ph) + " cut " + std::to_string(cut) +
-            ", dst " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
-            std::to_string(h) + ", src " + std::to_string(xs) + "," + std::to_string(ys) + " " +
-            std::to_string(ws) + "x" + std::to_string(hs) + ", target " + std::to_string(tw) + "x" +
-            std::to_string(th) + "/" + std::to_string(targetBits) + (streamed ? ", streamed" : "");
+            "round " + std::to_string(round) + ", path " + gdi::StretchPathName(path) + ": " +
+            std::to_string(bits) + " bits, picture " + std::to_string(pw) + "x" +
+            std::to_string(ph) + " cut " + std::to_string(cut) + ", dst " + std::to_string(x) +
+            "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h) + ", src " +
+            std::to_string(xs) + "," + std::to_string(ys) + " " + std::to_string(ws) + "x" +
+            std::to_string(hs) + ", target " + std::to_string(tw) + "x" + std::to_string(th) + "/" +
+            std::to_string(targetBits) + (streamed ? ", streamed" : "");
         ASSERT_EQ(t.All(), expected) << what;
         int topless = 0;
         for (int yy = 0; yy < th; ++yy) {
@@ -526,6 +550,7 @@ TEST(StretchDIBitsTest, LongRowsMatchTheModelOnRandomInputs) {
         }
         ASSERT_EQ(topless, 0) << what;
     }
+    ExpectPaths(paths, true);
 }
 
 // The last pixel of a row with no padding, last in its block, drawn at
@@ -563,7 +588,8 @@ TEST(StretchDIBitsTest, LastPixelOfTheBlockIsReadInBounds) {
             Draw(t, (c.w < 0 ? aw - 1 : 0) + shift % 8, 0, c.w, 1, xs, 0, c.ws, 1, dib);
             const int last = (c.w < 0 ? 0 : aw - 1) + shift % 8;
             EXPECT_EQ(t.Stored(last, 0), 0xFF123456u)
-                << c.name << ", shift " << shift % 8 << (shift >= 8 ? ", streamed" : "");
+                << c.name << ", path " << gdi::StretchPathName(gdi::LastStretchPath()) << ", shift "
+                << shift % 8 << (shift >= 8 ? ", streamed" : "");
         }
     }
 }
