@@ -63,7 +63,7 @@ struct Locked {
         : handle(h),
           block(static_cast<BYTE*>(GlobalLock(h))),
           size(GlobalSize(h)),
-          header(ReadDibHeader(block, size)) {}
+          header(CopyDibHeader(block, size)) {}
     ~Locked() {
         if (block != nullptr)
             GlobalUnlock(handle);

@@ -206,7 +206,7 @@ void UseImage(HGLOBAL dib) {
         return;
     }
     const DWORD size = GlobalSize(dib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, size);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, size);
     const BYTE* rows = DibRowsIn(block, size, header);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(block);
     for (int bits : kDisplayFormats) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-BITMAPINFOHEADER ReadDibHeader(const void* block, DWORD blockSize) {
+BITMAPINFOHEADER CopyDibHeader(const void* block, DWORD blockSize) {
     BITMAPINFOHEADER header{};
     if (block != nullptr) {
         DWORD n = blockSize < sizeof header ? blockSize : static_cast<DWORD>(sizeof header);

@@ -4,10 +4,10 @@
 
 #include "platform/win16.h"
 
-// The header at the start of a block of `blockSize` bytes. A field that does
-// not lie inside the block reads as 0, so a short block never makes anyone
-// read past its end.
-BITMAPINFOHEADER ReadDibHeader(const void* block, DWORD blockSize);
+// A copy of the header at the start of a block of `blockSize` bytes, cut to
+// the block: a field that does not lie inside it is 0, so a short block never
+// makes anyone read past its end.
+BITMAPINFOHEADER CopyDibHeader(const void* block, DWORD blockSize);
 
 // Number of colour-table entries (0: no colour table).
 WORD DibNumColors(const BITMAPINFOHEADER& header);

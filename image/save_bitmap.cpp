@@ -55,7 +55,7 @@ SaveOutcome SaveBitmap(DibWindow* window, BOOL saveAs) {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     DWORD blockSize = block != nullptr ? GlobalSize(w.hDib) : 0;
-    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
 
     BYTE fileHeader[kBmpFileHeaderBytes] = {};
     MakeBmpFileHeader(header, blockSize, fileHeader);

@@ -199,7 +199,7 @@ void ChangePalette(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
         w.Warn("This is a True Color Bitmap\nThere is no palette to change");

@@ -140,7 +140,7 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     auto* block = static_cast<BYTE*>(GlobalLock(*dib));
     if (block != nullptr) {
         const DWORD oldSize = GlobalSize(*dib);
-        const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
+        const BITMAPINFOHEADER old = CopyDibHeader(block, oldSize);
         SetStretchBltMode(dc, mode);
         SHORT x, y, extentX, extentY;
         DestinationAxis(width, mirrorHoriz, &x, &extentX);
@@ -195,7 +195,7 @@ void ChangeSize(DibWindow* window) {
     if (block == nullptr) {
         return;
     }
-    const BITMAPINFOHEADER old = ReadDibHeader(block, GlobalSize(w.hDib));
+    const BITMAPINFOHEADER old = CopyDibHeader(block, GlobalSize(w.hDib));
     GlobalUnlock(w.hDib);
     sizeWidth = Low16(old.biWidth);
     sizeHeight = Low16(old.biHeight);

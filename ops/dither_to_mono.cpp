@@ -60,7 +60,7 @@ void DitherToMono(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (RefuseTooLarge(w, header)) {
         GlobalUnlock(w.hDib);
         return;

@@ -53,7 +53,7 @@ void DibView::ComputeRanges() {
         return;
     }
     const void* block = GlobalLock(doc.hDib);
-    BITMAPINFOHEADER header = ReadDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
+    BITMAPINFOHEADER header = CopyDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
     RECT client{};
     GetClientRect(hwnd, &client);
     SHORT cw = client.right;
@@ -106,7 +106,7 @@ void DibView::Paint() {
     SetStretchBltMode(dc, COLORONCOLOR);
     const auto* block = static_cast<const BYTE*>(GlobalLock(doc.hDib));
     DWORD blockSize = block != nullptr ? GlobalSize(doc.hDib) : 0;
-    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
 
     RECT dst = ps.rcPaint;
     RECT src = MapPaintRect(*this, doc.viewMode, header, &dst);
