@@ -1,7 +1,6 @@
 #include "fuzz/use_image.h"
 
 #include "app/command_ids.h"
-#include "image/bmp_file_header.h"
 #include "image/dib.h"
 #include "image/dib_from_bitmap.h"
 #include "image/read_bmp_file.h"
@@ -121,10 +120,10 @@ void DeviceBitmaps(HDC screen, const BYTE* block, const BYTE* rows) {
 // Save writes the file header and the whole block; Open of that file must
 // give the block back byte for byte, unless its header is one Open refuses.
 void SaveAndOpen(const BYTE* block, DWORD size, const BITMAPINFOHEADER& header) {
-    BYTE fileHeader[kBmpFileHeaderBytes] = {};
-    MakeBmpFileHeader(header, size, fileHeader);
+    BITMAPFILEHEADER fileHeader{};
+    FillBmpFileHeader(&header, size, &fileHeader);
     static MemoryFile file;
-    file.Write(fileHeader, sizeof fileHeader, block, size);
+    file.Write(&fileHeader, sizeof fileHeader, block, size);
     HGLOBAL opened = nullptr;
     LPCSTR refused = ReadBmpFile(file.Path(), &opened);
     const bool acceptable = size >= 4 && header.biSize > 16;
