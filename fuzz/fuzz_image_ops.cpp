@@ -3,6 +3,7 @@
 // input is the answers (width and height, 2 bytes each; a byte of mirror
 // flags, stretch mode and display format; the threshold), then the block as
 // the packed DIB target takes it: its size (4 bytes) and its bytes.
+#include "framework/wrap16.h"
 #include "fuzz/use_image.h"
 #include "image/dib.h"
 #include "image/duplicate_block.h"

@@ -40,7 +40,3 @@ const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER
     }
     return block + offset;
 }
-
-SHORT Low16(LONG value) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFFu));
-}

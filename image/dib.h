@@ -27,9 +27,5 @@ WORD DibColorsInBlock(const BITMAPINFOHEADER& header, DWORD blockSize);
 // nothing to read.
 const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header);
 
-// The low 16 bits of a 32-bit size, as device bitmaps and the 16-bit
-// coordinates of the display calls take it.
-SHORT Low16(LONG value);
-
 // Bytes per pixel row: the row's bits rounded up to whole 32-bit words.
 DWORD DibRowBytes(LONG width, WORD bitCount);

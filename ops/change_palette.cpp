@@ -3,6 +3,7 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "framework/message_params.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "view/dib_view.h"
 
@@ -119,7 +120,7 @@ SHORT CellAtMessagePos() {
     if (column >= gridColumns) {
         return -1;
     }
-    const auto index = static_cast<SHORT>(static_cast<WORD>(column + row * gridColumns));
+    const SHORT index = Low16(column + row * gridColumns);
     return index < 0 || index >= paletteCount ? SHORT{-1} : index;
 }
 

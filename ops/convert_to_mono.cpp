@@ -2,6 +2,7 @@
 
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "ops/dither_to_mono.h"
 #include "ops/mono_dib.h"
