@@ -3,6 +3,7 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "framework/message_params.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "view/dib_view.h"
 
@@ -119,7 +120,7 @@ SHORT CellAtMessagePos() {
     if (column >= gridColumns) {
         return -1;
     }
-    const auto index = static_cast<SHORT>(static_cast<WORD>(column + row * gridColumns));
+    const SHORT index = Low16(column + row * gridColumns);
     return index < 0 || index >= paletteCount ? SHORT{-1} : index;
 }
 
@@ -199,7 +200,7 @@ void ChangePalette(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
         w.Warn("This is a True Color Bitmap\nThere is no palette to change");

@@ -277,6 +277,7 @@ struct BITMAPFILEHEADER {
 };
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
+constexpr WORD BMP_FILE_TYPE = 0x4D42;  // bfType: the bytes "BM"
 
 struct BITMAP {
     SHORT bmType;
@@ -724,6 +725,28 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
                     UINT usage, DWORD rop);
 BOOL BitBlt(HDC dst, SHORT x, SHORT y, SHORT w, SHORT h, HDC src, SHORT xSrc, SHORT ySrc,
             DWORD rop);
+
+// GDI: the layout of a packed DIB (one block: a BITMAPINFOHEADER, the colour
+// table, the bottom-up rows) and of the BMP file that carries one. The table
+// and the rows are placed in 16-bit arithmetic, so the rows begin within the
+// block's first 64 KB. A null header gives 0 and fills no file header.
+// Colour-table entries: the low 16 bits of biClrUsed when the header reaches
+// past offset 32 (where biClrUsed begins) and biClrUsed is nonzero; else, below
+// 24 bits per pixel, 1 << biBitCount within 16 bits (16 to 23 bits give 0);
+// else 0.
+WORD PackedDibColors(const BITMAPINFOHEADER* header);
+// Offset of the first row from the block's start: the low 16 bits of biSize
+// plus 4 bytes an entry, and the three masks after a 40-byte BI_BITFIELDS
+// header, modulo 65536.
+WORD PackedDibRowsOffset(const BITMAPINFOHEADER* header);
+// Bytes of a row: width x bitCount bits (the width sign-extended, 32-bit
+// two's-complement arithmetic) rounded up to whole 32-bit words.
+DWORD PackedDibRowStride(LONG width, WORD bitCount);
+// The file header before a packed DIB of `dibBytes` bytes that begins with
+// `header`: BMP_FILE_TYPE, bfSize = dibBytes + 14, bfOffBits = 14 + all 32
+// bits of biSize + the table and masks as PackedDibRowsOffset counts them,
+// each sum modulo 2^32.
+void FillBmpFileHeader(const BITMAPINFOHEADER* header, DWORD dibBytes, BITMAPFILEHEADER* out);
 
 // GDI: colours, brushes, pens, drawing
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y);

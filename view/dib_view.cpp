@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "view/view_geometry.h"
 #include "view/view_mapping.h"
@@ -11,18 +12,13 @@
 
 namespace {
 
-SHORT Sub16(SHORT a, SHORT b) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) - static_cast<WORD>(b)));
-}
-
 // Positions needed to bring an excess of display over client into sight:
 // the excess rounded up to whole steps, in 16-bit signed arithmetic.
 WORD CountFor(SHORT disp, SHORT client) {
     if (disp <= client) {
         return 0;
     }
-    SHORT excess =
-        static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(Sub16(disp, client)) + 15u));
+    SHORT excess = Add16(Sub16(disp, client), 15);
     return static_cast<WORD>(static_cast<SHORT>(excess / static_cast<SHORT>(kViewScrollStep)));
 }
 
@@ -53,7 +49,7 @@ void DibView::ComputeRanges() {
         return;
     }
     const void* block = GlobalLock(doc.hDib);
-    BITMAPINFOHEADER header = ReadDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
+    BITMAPINFOHEADER header = CopyDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
     RECT client{};
     GetClientRect(hwnd, &client);
     SHORT cw = client.right;
@@ -106,7 +102,7 @@ void DibView::Paint() {
     SetStretchBltMode(dc, COLORONCOLOR);
     const auto* block = static_cast<const BYTE*>(GlobalLock(doc.hDib));
     DWORD blockSize = block != nullptr ? GlobalSize(doc.hDib) : 0;
-    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
 
     RECT dst = ps.rcPaint;
     RECT src = MapPaintRect(*this, doc.viewMode, header, &dst);
@@ -118,8 +114,8 @@ void DibView::Paint() {
     }
 
     RECT disp = DisplaySize(*this, doc.viewMode, header);
-    SHORT hOff = static_cast<SHORT>(static_cast<WORD>(GetHPos() << 4));
-    SHORT vOff = static_cast<SHORT>(static_cast<WORD>(GetVPos() << 4));
+    SHORT hOff = Shl16(GetHPos(), 4);
+    SHORT vOff = Shl16(GetVPos(), 4);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, Sub16(Sub16(0, hOff), 1), Sub16(Sub16(0, vOff), 1),
