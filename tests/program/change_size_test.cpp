@@ -337,21 +337,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeSizeTest, ArrowKeysMoveTheStretchMode) {
     std::vector<SHORT> seen;
     RunOn(TwoBoxes(), {SizeCommand([&](HWND d, DibWindow&) {
-              automation::SendKey('S', false, false, true);  // Alt+S: the group's first button
+              automation::SendKey('S', false, false, true);  // Alt+S: the checked button
               automation::ProcessPending();
-              EXPECT_EQ(GetFocus(), GetDlgItem(d, kAnd));
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, kDelete));
               automation::SendKey(VK_DOWN);
               automation::ProcessPending();
               seen.push_back(CheckedMode(d));
               automation::SendKey(VK_DOWN);
               automation::ProcessPending();
               seen.push_back(CheckedMode(d));
-              automation::SendKey(VK_DOWN);  // wraps to the first
+              automation::SendKey(VK_DOWN);
               automation::ProcessPending();
               seen.push_back(CheckedMode(d));
               automation::SendKey(VK_ESCAPE);
           })});
-    EXPECT_EQ(seen, (std::vector<SHORT>{kOr, kDelete, kAnd}));
+    // From Delete, the last, the first Down wraps to the first.
+    EXPECT_EQ(seen, (std::vector<SHORT>{kAnd, kOr, kDelete}));
 }
 
 // ---- The dialog's checks of the size fields.

@@ -239,14 +239,30 @@ TEST_F(DialogTest, EscapeCancelsAndTheOwnerIsDisabledMeanwhile) {
 
 TEST_F(DialogTest, KeyboardMovesOverTabStopsGroupsAndMnemonics) {
     automation::OnDialog([&](HWND d, const std::string&) {
-        automation::SendKey(VK_TAB, false, true);  // back from the width field wraps
+        // Back from the width field wraps into the radio group, at its
+        // checked button.
+        automation::SendKey(VK_TAB, false, true);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 112));
+        automation::SendKey(VK_DOWN);  // within the group, wrapping: 110, clicked
         automation::ProcessPending();
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 110));
-        automation::SendKey(VK_DOWN);  // within the radio group: 111, clicked
+        EXPECT_TRUE(IsDlgButtonChecked(d, 110));
+        EXPECT_FALSE(IsDlgButtonChecked(d, 112));
+        automation::SendKey(VK_DOWN);
         automation::ProcessPending();
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 111));
-        EXPECT_TRUE(IsDlgButtonChecked(d, 111));
-        EXPECT_FALSE(IsDlgButtonChecked(d, 112));
+        // Tab and Shift+Tab leave the group, and come back to its checked
+        // button.
+        automation::SendKey(VK_TAB, false, true);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 102));
+        automation::SendKey(VK_TAB);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 111));
+        automation::SendKey(VK_TAB);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 100));
         automation::SendKey('H', false, false, true);  // Alt+H toggles the check box
         automation::ProcessPending();
         EXPECT_TRUE(IsDlgButtonChecked(d, 102));
