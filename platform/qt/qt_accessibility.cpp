@@ -32,6 +32,84 @@ bool OwnerDrawn(const user::Window* w) {
     return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
 }
 
+// An owner-drawn control that answers the list-box queries shows a list.
+bool ShowsList(const user::Window* w) {
+    return OwnerDrawn(w) && !w->items.empty();
+}
+
+class WindowAccessible;
+
+// One entry of a control that shows a list, told by the text it answers.
+class ItemAccessible : public QAccessibleInterface {
+  public:
+    ItemAccessible(QWidget* list, int index) : list_(list), index_(index) {}
+
+    bool isValid() const override { return Live() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        const QWidget* native = list_ ? list_->window() : nullptr;
+        return native ? native->windowHandle() : nullptr;
+    }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(list_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        const user::Window* w = Live();
+        if (!w || t != QAccessible::Name)
+            return QString();
+        return FromUtf8(w->items[static_cast<std::size_t>(index_)]);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        const user::Window* w = Live();
+        if (!w || static_cast<std::size_t>(index_) >= w->itemRects.size())
+            return QRect();
+        const RECT& r = w->itemRects[static_cast<std::size_t>(index_)];
+        const QRect local(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (local.isEmpty())
+            return QRect();
+        return QRect(list_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const user::Window* w = Live();
+        if (!w) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        if (!list_->isVisible())
+            s.invisible = true;
+        if (index_ == w->selectedItem) {
+            s.selected = true;
+            s.focused = list_->hasFocus();
+        }
+        if (!w->enabled)
+            s.disabled = true;
+        return s;
+    }
+
+  private:
+    const user::Window* Live() const {
+        const user::Window* w = list_ ? WindowOf(list_) : nullptr;
+        return ShowsList(w) && static_cast<std::size_t>(index_) < w->items.size() ? w : nullptr;
+    }
+
+    QPointer<QWidget> list_;
+    int index_;
+};
+
 // The colour an owner-drawn control shows where it was last clicked (in the
 // palette editor, that of the cell just selected); empty before the first
 // click, or when the control has shrunk since.
@@ -58,6 +136,10 @@ QString LastClickedColour(const user::Window& w) {
 class WindowAccessible : public QAccessibleWidget {
   public:
     explicit WindowAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    ~WindowAccessible() override {
+        for (const QAccessible::Id id : items_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
 
     QAccessible::Role role() const override {
         const user::Window* w = WindowOf(widget());
@@ -68,6 +150,8 @@ class WindowAccessible : public QAccessibleWidget {
                 return QAccessible::Client;
             return w->kind == user::Kind::Dialog ? QAccessible::Dialog : QAccessible::Window;
         }
+        if (ShowsList(w))
+            return QAccessible::List;
         if (OwnerDrawn(w))
             return QAccessible::Button;
         if ((w->style & WS_CHILD) && w->kind == user::Kind::Normal)
@@ -77,8 +161,14 @@ class WindowAccessible : public QAccessibleWidget {
 
     QString text(QAccessible::Text t) const override {
         const user::Window* w = WindowOf(widget());
-        if (t == QAccessible::Description && OwnerDrawn(w))
-            return LastClickedColour(*w);
+        if (t == QAccessible::Description && w) {
+            if (ShowsList(w))
+                return QString();
+            if (OwnerDrawn(w))
+                return LastClickedColour(*w);
+            if (!w->description.empty())
+                return FromUtf8(w->description);
+        }
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         switch (role()) {
@@ -87,6 +177,7 @@ class WindowAccessible : public QAccessibleWidget {
             case QAccessible::Canvas:
                 return w ? QString::fromUtf8(w->text.c_str()) : QString();
             case QAccessible::Button:
+            case QAccessible::List:
                 return w ? SpokenText(FromUtf8(w->text)) : QString();
             default:
                 return QString();
@@ -107,6 +198,54 @@ class WindowAccessible : public QAccessibleWidget {
             names.prepend(pressAction());
         return names;
     }
+
+    // The entries of a list, made when first asked for and kept while they
+    // exist.
+    int childCount() const override {
+        const user::Window* w = WindowOf(widget());
+        return ShowsList(w) ? static_cast<int>(w->items.size()) : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override {
+        const user::Window* w = WindowOf(widget());
+        if (!ShowsList(w))
+            return QAccessibleWidget::child(index);
+        if (index < 0 || static_cast<std::size_t>(index) >= w->items.size())
+            return nullptr;
+        while (items_.size() <= index) {
+            auto* item = new ItemAccessible(widget(), static_cast<int>(items_.size()));
+            items_.push_back(QAccessible::registerAccessibleInterface(item));
+        }
+        return QAccessible::accessibleInterface(items_[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!ShowsList(WindowOf(widget())))
+            return QAccessibleWidget::indexOfChild(child);
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            if (QAccessible::accessibleInterface(items_[i]) == child)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const user::Window* w = WindowOf(widget());
+        if (!ShowsList(w))
+            return QAccessibleWidget::childAt(x, y);
+        for (int i = 0; i < static_cast<int>(w->items.size()); ++i) {
+            QAccessibleInterface* item = child(i);
+            if (item && item->rect().contains(x, y))
+                return item;
+        }
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const user::Window* w = WindowOf(widget());
+        if (ShowsList(w) && widget()->hasFocus() && w->selectedItem >= 0)
+            return child(w->selectedItem);
+        return QAccessibleWidget::focusChild();
+    }
+
+  private:
+    mutable QList<QAccessible::Id> items_;
 
     void doAction(const QString& name) override {
         if (name == pressAction() && role() == QAccessible::Button) {
@@ -283,6 +422,48 @@ void InstallAccessibility() {
         return;
     installed = true;
     QAccessible::installFactory(&Factory);
+}
+
+void ApplyDescription(user::Window& w) {
+    const auto* n = static_cast<const Native*>(w.native);
+    if (!n || !n->client)
+        return;
+    QAccessibleEvent event(n->client, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ApplyItems(user::Window& w, const std::vector<std::string>& before, int selectedBefore) {
+    const auto* n = static_cast<const Native*>(w.native);
+    if (!n || !n->client || !QAccessible::isActive())
+        return;
+    if (w.items.size() != before.size()) {
+        QAccessibleEvent event(n->client, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        for (std::size_t i = 0; i < w.items.size(); ++i) {
+            if (w.items[i] == before[i])
+                continue;
+            QAccessibleEvent named(n->client, QAccessible::NameChanged);
+            named.setChild(static_cast<int>(i));
+            QAccessible::updateAccessibility(&named);
+        }
+    }
+    if (w.selectedItem != selectedBefore)
+        AnnounceSelectedItem(n->client);
+}
+
+void AnnounceSelectedItem(QWidget* list) {
+    const user::Window* w = WindowOf(list);
+    if (!ShowsList(w) || w->selectedItem < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent selected(list, QAccessible::SelectionAdd);
+    selected.setChild(w->selectedItem);
+    QAccessible::updateAccessibility(&selected);
+    if (list->hasFocus()) {
+        QAccessibleEvent focus(list, QAccessible::Focus);
+        focus.setChild(w->selectedItem);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void MarkMenuItem(QAction* action) {

@@ -105,6 +105,12 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.drawImage(r.topLeft(), image);
 }
 
+void ClientArea::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // A list's focus is on its selected entry.
+    AnnounceSelectedItem(this);
+}
+
 Frame::Frame(QWidget* parent, HWND window, bool border, bool dialog)
     : QWidget(parent, parent ? Qt::WindowFlags() : (dialog ? Qt::Dialog : Qt::Window)),
       window_(window),

@@ -26,6 +26,7 @@ class ClientArea : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     HWND window_;

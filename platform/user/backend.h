@@ -6,6 +6,7 @@
 #include "platform/user/window.h"
 
 #include <string>
+#include <vector>
 
 namespace user {
 struct Menu;
@@ -56,6 +57,11 @@ void EditInsert(user::Window& w, const std::string& text);
 void EditKey(user::Window& w, WORD virtualKey, bool shift);
 void EditSelectAll(user::Window& w);
 void EditClick(user::Window& w, int x, int y);
+
+// What screen readers are told: the window's description, and the entries of
+// a control that shows a list, after they changed from `before`.
+void ApplyDescription(user::Window& w);
+void ApplyItems(user::Window& w, const std::vector<std::string>& before, int selectedBefore);
 
 // Menus: builds (or rebuilds) the menu bar of a top-level window from its
 // menu; refreshes the item states of one menu.

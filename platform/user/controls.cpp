@@ -4,6 +4,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
+#include "platform/user/control_items.h"
 #include "platform/user/low_memory.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
@@ -46,6 +47,7 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
         if (!w->dead)
             qtbackend::UpdateClient(*w, ClientRect(*w));
     }
+    RefreshItems(control);
 }
 
 bool InGroupAutoRadio(const Window& a, const Window& b) {
