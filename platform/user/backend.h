@@ -56,6 +56,10 @@ void ApplyDefault(user::Window& w, bool isDefault);
 void EditInsert(user::Window& w, const std::string& text);
 void EditKey(user::Window& w, WORD virtualKey, bool shift);
 void EditSelectAll(user::Window& w);
+// The editing commands of the field's keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z):
+// the desktop clipboard's text, and the field's own undo.
+enum class EditCommand { Copy, Cut, Paste, Undo };
+void EditDo(user::Window& w, EditCommand command);
 void EditClick(user::Window& w, int x, int y);
 
 // What screen readers are told: the window's description, and the entries of
