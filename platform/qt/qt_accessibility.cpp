@@ -2,6 +2,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_strings.h"
+#include "platform/qt/qt_text_accessibles.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 #include "platform/user/window_table.h"
@@ -407,6 +408,10 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
     }
     if (key == QLatin1String("QAction") && object->property(kMenuItemProperty).isValid())
         return new MenuItemAccessible(static_cast<QAction*>(object));
+    if (key == QLatin1String("QLineEdit"))
+        return NewEditAccessible(static_cast<QWidget*>(object));
+    if (key == QLatin1String("QTextBrowser"))
+        return NewDocumentAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
