@@ -65,6 +65,8 @@ void EditClick(user::Window& w, int x, int y);
 // What screen readers are told: the window's description, and the entries of
 // a control that shows a list, after they changed from `before`.
 void ApplyDescription(user::Window& w);
+// Tells screen readers again where the keyboard focus is.
+void AnnounceFocus();
 void ApplyItems(user::Window& w, const std::vector<std::string>& before, int selectedBefore);
 
 // Menus: builds (or rebuilds) the menu bar of a top-level window from its
