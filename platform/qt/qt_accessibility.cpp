@@ -10,6 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -24,6 +27,7 @@ namespace {
 
 constexpr const char* kMenuItemProperty = "pixmend_menu_item";
 constexpr const char* kPopupProperty = "pixmend_popup";
+constexpr const char* kToldValueProperty = "pixmend_told_value";
 
 const user::Window* WindowOf(const QObject* widget) {
     return user::Lookup(WindowOfWidget(widget, false));
@@ -37,6 +41,111 @@ bool OwnerDrawn(const user::Window* w) {
 bool ShowsList(const user::Window* w) {
     return OwnerDrawn(w) && !w->items.empty();
 }
+
+const user::Window* StaticAt(const user::Window& parent, std::size_t i) {
+    const user::Window* c = i < parent.children.size() ? user::Lookup(parent.children[i]) : nullptr;
+    return c && c->kind == user::Kind::Static ? c : nullptr;
+}
+
+// A static text followed by one that reads "%" shows a percentage: it reads
+// as a progress value, named by the static text before it on its line (in
+// the dithering progress, "done: 12 %" is one value with its label).
+// Returns that label, or null when `w` shows no percentage; `*percent`
+// tells whether it does.
+const user::Window* PercentLabel(const user::Window& w, bool* percent) {
+    *percent = false;
+    const user::Window* p = w.kind == user::Kind::Static ? user::Lookup(w.parent) : nullptr;
+    if (!p)
+        return nullptr;
+    std::size_t at = 0;
+    while (at < p->children.size() && p->children[at] != w.handle)
+        ++at;
+    const user::Window* unit = StaticAt(*p, at + 1);
+    if (!unit || SpokenText(FromUtf8(unit->text)) != QLatin1String("%"))
+        return nullptr;
+    *percent = true;
+    const user::Window* best = nullptr;
+    for (std::size_t i = 0; i < p->children.size(); ++i) {
+        const user::Window* c = StaticAt(*p, i);
+        const bool sameLine = c && c->y < w.y + w.height && w.y < c->y + c->height;
+        if (c && c != &w && sameLine && c->x + c->width <= w.x && (!best || c->x > best->x))
+            best = c;
+    }
+    return best;
+}
+
+// Statics that a percentage display speaks for: its label and its "%".
+bool SpokenByPercent(const user::Window& w) {
+    const user::Window* p = w.kind == user::Kind::Static ? user::Lookup(w.parent) : nullptr;
+    if (!p)
+        return false;
+    for (std::size_t i = 0; i < p->children.size(); ++i) {
+        const user::Window* c = StaticAt(*p, i);
+        bool percent = false;
+        const user::Window* label = c ? PercentLabel(*c, &percent) : nullptr;
+        if (percent && (label == &w || StaticAt(*p, i + 1) == &w))
+            return true;
+    }
+    return false;
+}
+
+// A static text control: a label, or a progress value where it shows a
+// percentage.
+class StaticAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit StaticAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override {
+        return Percent() ? QAccessible::ProgressBar : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            bool percent = false;
+            const user::Window* w = WindowOf(widget());
+            const user::Window* label = w ? PercentLabel(*w, &percent) : nullptr;
+            if (percent)
+                return label ? SpokenText(FromUtf8(label->text)) : QString();
+            const QString own = widget()->accessibleName();
+            return own.isEmpty() ? SpokenText(static_cast<QLabel*>(widget())->text()) : own;
+        }
+        if (t == QAccessible::Value && Percent())
+            return currentValue().toString() + QStringLiteral(" %");
+        return QAccessibleWidget::text(t);
+    }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto rels = QAccessibleWidget::relations(match);
+        QWidget* buddy = static_cast<QLabel*>(widget())->buddy();
+        if ((match & QAccessible::Labelled) && buddy) {
+            if (QAccessibleInterface* b = QAccessible::queryAccessibleInterface(buddy))
+                rels.append({b, QAccessible::Labelled});
+        }
+        return rels;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface && Percent())
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override {
+        const user::Window* w = WindowOf(widget());
+        return w ? QString::fromUtf8(w->text.c_str()).trimmed().toInt() : 0;
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+  private:
+    bool Percent() const {
+        bool percent = false;
+        const user::Window* w = WindowOf(widget());
+        if (w)
+            PercentLabel(*w, &percent);
+        return percent;
+    }
+};
 
 class WindowAccessible;
 
@@ -204,12 +313,15 @@ class WindowAccessible : public QAccessibleWidget {
     // exist.
     int childCount() const override {
         const user::Window* w = WindowOf(widget());
-        return ShowsList(w) ? static_cast<int>(w->items.size()) : QAccessibleWidget::childCount();
+        return ShowsList(w) ? static_cast<int>(w->items.size())
+                            : static_cast<int>(Shown().size());
     }
     QAccessibleInterface* child(int index) const override {
         const user::Window* w = WindowOf(widget());
-        if (!ShowsList(w))
-            return QAccessibleWidget::child(index);
+        if (!ShowsList(w)) {
+            const QList<QAccessibleInterface*> shown = Shown();
+            return index >= 0 && index < shown.size() ? shown[index] : nullptr;
+        }
         if (index < 0 || static_cast<std::size_t>(index) >= w->items.size())
             return nullptr;
         while (items_.size() <= index) {
@@ -220,7 +332,7 @@ class WindowAccessible : public QAccessibleWidget {
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!ShowsList(WindowOf(widget())))
-            return QAccessibleWidget::indexOfChild(child);
+            return static_cast<int>(Shown().indexOf(const_cast<QAccessibleInterface*>(child)));
         for (qsizetype i = 0; i < items_.size(); ++i) {
             if (QAccessible::accessibleInterface(items_[i]) == child)
                 return static_cast<int>(i);
@@ -246,6 +358,20 @@ class WindowAccessible : public QAccessibleWidget {
     }
 
   private:
+    // The children a screen reader is shown: all but the statics that a
+    // percentage display speaks for.
+    QList<QAccessibleInterface*> Shown() const {
+        QList<QAccessibleInterface*> out;
+        const int n = QAccessibleWidget::childCount();
+        for (int i = 0; i < n; ++i) {
+            QAccessibleInterface* c = QAccessibleWidget::child(i);
+            const user::Window* cw = c ? WindowOf(c->object()) : nullptr;
+            if (c && !(cw && SpokenByPercent(*cw)))
+                out.append(c);
+        }
+        return out;
+    }
+
     mutable QList<QAccessible::Id> items_;
 
     void doAction(const QString& name) override {
@@ -256,6 +382,15 @@ class WindowAccessible : public QAccessibleWidget {
         QAccessibleWidget::doAction(name);
     }
 };
+
+// An accelerator's text as Qt writes keys: "Ctrl-C" is "Ctrl+C".
+QString KeyText(QString text) {
+    for (const char* modifier : {"Ctrl", "Shift", "Alt"}) {
+        text.replace(QLatin1String(modifier) + QLatin1Char('-'),
+                     QLatin1String(modifier) + QLatin1Char('+'));
+    }
+    return text;
+}
 
 // An item of one of our menus. Qt's own item reads the whole text ("Copy\t
 // Ctrl-C") as the name and the mnemonic as the key.
@@ -302,7 +437,7 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
             case QAccessible::Name:
                 return SpokenText(tab < 0 ? all : all.left(tab));
             case QAccessible::Accelerator:
-                return tab < 0 ? QString() : all.mid(tab + 1);
+                return tab < 0 ? QString() : KeyText(all.mid(tab + 1));
             default:
                 return QString();
         }
@@ -381,9 +516,19 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
         }
     }
 
+    // As Qt's own menus give them: the mnemonic (Alt and the letter), then
+    // the accelerator.
     QStringList keyBindingsForAction(const QString&) const override {
+        QStringList keys;
+        if (!action_)
+            return keys;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action_->text());
+        if (!mnemonic.isEmpty())
+            keys.append(mnemonic.toString());
         const QString key = text(QAccessible::Accelerator);
-        return key.isEmpty() ? QStringList() : QStringList{key};
+        if (!key.isEmpty())
+            keys.append(key);
+        return keys;
     }
 
   private:
@@ -408,6 +553,8 @@ QAccessibleInterface* Factory(const QString& key, QObject* object) {
     }
     if (key == QLatin1String("QAction") && object->property(kMenuItemProperty).isValid())
         return new MenuItemAccessible(static_cast<QAction*>(object));
+    if (key == QLatin1String(StaticLabel::staticMetaObject.className()))
+        return new StaticAccessible(static_cast<QWidget*>(object));
     if (key == QLatin1String("QLineEdit"))
         return NewEditAccessible(static_cast<QWidget*>(object));
     if (key == QLatin1String("QTextBrowser"))
@@ -455,6 +602,33 @@ void ApplyItems(user::Window& w, const std::vector<std::string>& before, int sel
     }
     if (w.selectedItem != selectedBefore)
         AnnounceSelectedItem(n->client);
+}
+
+void TellStaticText(QWidget* label) {
+    const user::Window* w = WindowOf(label);
+    bool percent = false;
+    if (!w || !QAccessible::isActive())
+        return;
+    PercentLabel(*w, &percent);
+    if (!percent)
+        return;
+    // Told only when it changes: the same value is set again and again.
+    const int value = QString::fromUtf8(w->text.c_str()).trimmed().toInt();
+    const QVariant told = label->property(kToldValueProperty);
+    if (told.isValid() && told.toInt() == value)
+        return;
+    label->setProperty(kToldValueProperty, value);
+    QAccessibleValueChangeEvent event(label, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !QAccessible::isActive() || !WindowOfWidget(focus, true))
+        return;
+    QAccessibleEvent event(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+    AnnounceSelectedItem(focus);
 }
 
 void AnnounceSelectedItem(QWidget* list) {

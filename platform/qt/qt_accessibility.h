@@ -23,6 +23,10 @@ QString SpokenText(const QString& text);
 // focus or whose selection moved.
 void AnnounceSelectedItem(QWidget* list);
 
+// A static text's new text is told: as a new value where it shows a
+// percentage.
+void TellStaticText(QWidget* label);
+
 // Marks an action of a menu built from a menu resource: it is told by its
 // text before the tab, with the key text after the tab as its accelerator.
 void MarkMenuItem(QAction* action);

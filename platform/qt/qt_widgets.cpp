@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -109,8 +110,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 
 void ClientArea::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    // A list's focus is on its selected entry.
-    AnnounceSelectedItem(this);
+    // A list's focus is on its selected entry, told after Qt tells the
+    // widget's own.
+    QTimer::singleShot(0, this, [this] { AnnounceSelectedItem(this); });
 }
 
 Frame::Frame(QWidget* parent, HWND window, bool border, bool dialog)
@@ -431,7 +433,7 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             break;
         }
         case user::Kind::Static: {
-            auto* l = new QLabel(parent);
+            auto* l = new StaticLabel(parent);
             SetLabelText(l, w.text);
             const DWORD s = w.style & 0xFu;
             l->setAlignment((s == SS_RIGHT    ? Qt::AlignRight
@@ -600,6 +602,7 @@ void ApplyText(user::Window& w) {
         n->edit->setText(text);
     } else if (n->label) {
         SetLabelText(n->label, w.text);
+        TellStaticText(n->label);
     } else if (n->group) {
         n->group->setTitle(WithoutMnemonics(FromUtf8(w.text)));
     }
