@@ -10,11 +10,11 @@ cd "$(dirname "$0")/.."
 
 build_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev)
 # The clipboard tests run xclip on Xvfb; the accessibility test reads the
-# program through AT-SPI on Xvfb, inside a private D-Bus session, from the
-# system's Python. The sanitizer build uses clang, with the runtimes of its
+# program through AT-SPI on Xvfb, bare and under openbox, inside a private
+# D-Bus session, from the system's Python. The sanitizer build uses clang, with the runtimes of its
 # sanitizers and of libFuzzer, which makes the fuzz targets there.
 test_packages=(libgtest-dev libgmock-dev libpng-dev xvfb xauth xclip dbus at-spi2-core
-               python3-gi gir1.2-atspi-2.0 clang libclang-rt-dev)
+               python3-gi gir1.2-atspi-2.0 openbox clang libclang-rt-dev)
 run_packages=(xvfb xauth)
 bench_packages=(libbenchmark-dev imagemagick graphicsmagick time util-linux xvfb xauth xclip)
 

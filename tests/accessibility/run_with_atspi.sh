@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Runs COMMAND... on a private X server (Xvfb), D-Bus session and
-# accessibility bus. Exits 77 (skipped) only when no X server can be started.
+# accessibility bus; with PIXMEND_WM set, under that window manager too.
+# Exits 77 (skipped) only when no X server or window manager can be started.
 set -u
 
 if ! command -v Xvfb >/dev/null; then
     echo "skipped: no Xvfb"
     exit 77
 fi
+if [ -n "${PIXMEND_WM:-}" ] && ! command -v "$PIXMEND_WM" >/dev/null; then
+    echo "skipped: no $PIXMEND_WM"
+    exit 77
+fi
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+wm=
+trap 'kill $wm "$xvfb" 2>/dev/null; wait $wm "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 mkfifo "$work/display"
 # Xvfb picks a free display and writes its number once it takes clients. It
 # must not reset when its last client leaves (the bus launcher's brief
@@ -24,6 +30,10 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$work"
+if [ -n "${PIXMEND_WM:-}" ]; then
+    "$PIXMEND_WM" >"$work/wm.log" 2>&1 &
+    wm=$!
+fi
 dbus-run-session -- bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately & exec "$@"' \
     bash "$@"
 status=$?
