@@ -4,6 +4,8 @@
 // run, and images whose table is missing or cut short.
 #include "ops_harness.h"
 
+#include "platform/qt/testing/widget_probe.h"
+
 #include <optional>
 
 namespace {
@@ -514,6 +516,10 @@ TEST_P(PaletteGridKeys, MoveAndChoose) {
                   automation::SendKey(key);
                   grid.Read();
                   EXPECT_TRUE(grid.Selected(cell)) << "key " << key << ", cell " << cell;
+                  // A screen reader hears the same entry selected.
+                  qtbackend::testing::AccessibleInfo info;
+                  ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+                  EXPECT_EQ(info.selectedChild, static_cast<int>(cell)) << "key " << key;
               }
               EXPECT_TRUE(chooserCalls.empty());
               const std::size_t last = c.keys.back().second;
@@ -573,4 +579,29 @@ TEST_F(PaletteTest, OkWritesIntoTheBlockAsItIsAfterTheDialog) {
     ASSERT_EQ(after.size(), dib.size());
     EXPECT_EQ(TableColor(after, 5), harness::RgbOf(kNew));
     EXPECT_EQ(TableColor(after, 4), EntryColor(4));
+}
+
+// A screen reader finds the grid a list named Colors, each entry named by
+// its number and colour; an edit renames its entry.
+TEST_F(PaletteTest, GridReadsAsAListOfEntries) {
+    chooser = [&](automation::ChooseColorCall&) -> std::optional<COLORREF> { return RGB(255, 0, 0); };
+    RunOn(harness::MakeFile(Indexed(16)), {Palette([&](HWND d, DibWindow&) {
+              Grid grid(d, 16);
+              qtbackend::testing::AccessibleInfo info;
+              ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+              EXPECT_EQ(info.role, "list");
+              EXPECT_EQ(info.name, "Colors");
+              ASSERT_EQ(info.children.size(), 16u);
+              const DWORD c3 = EntryColor(3);
+              EXPECT_EQ(info.children[3], "Entry 4 of 16: red " + std::to_string(c3 >> 16) +
+                                              ", green " + std::to_string((c3 >> 8) & 0xFF) +
+                                              ", blue " + std::to_string(c3 & 0xFF));
+              EXPECT_EQ(info.selectedChild, 0);
+              grid.Click(3);
+              grid.Click(3);
+              ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+              EXPECT_EQ(info.children[3], "Entry 4 of 16: red 255, green 0, blue 0");
+              EXPECT_EQ(info.selectedChild, 3);
+              automation::SendKey(VK_ESCAPE);
+          })});
 }
