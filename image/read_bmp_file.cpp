@@ -30,11 +30,26 @@ DWORD ReadChunks(HFILE file, BYTE* block, DWORD length) {
     return length;
 }
 
+// The file's length, leaving the position at the start; the largest length
+// when it cannot be told (a file past 2 GB, a device), so that nothing is
+// refused for it.
+DWORD FileLength(HFILE file) {
+    if (file == HFILE_ERROR) {
+        return 0;
+    }
+    const LONG end = _llseek(file, 0, 2);
+    if (_llseek(file, 0, 0) != 0 || end < 0) {
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<DWORD>(end);
+}
+
 }  // namespace
 
 LPCSTR ReadBmpFile(LPCSTR path, HGLOBAL* dib) {
     *dib = nullptr;
     HFILE file = _lopen(path, OF_READ);
+    const DWORD fileLength = FileLength(file);
     BYTE header[kFileHeaderBytes] = {};
     if (file == HFILE_ERROR || _lread(file, header, kFileHeaderBytes) != kFileHeaderBytes ||
         (static_cast<WORD>(header[0] | (header[1] << 8))) != kBmpMagic) {
@@ -43,8 +58,15 @@ LPCSTR ReadBmpFile(LPCSTR path, HGLOBAL* dib) {
         }
         return kNotValid;
     }
-    // A bfSize below 14 wraps to nearly 4 GB, which cannot be had.
-    const DWORD length = Read32(header + 2) - kFileHeaderBytes;
+    // A bfSize below 14 wraps to nearly 4 GB, which cannot be had. A larger
+    // one that the file cannot hold is refused before its block is asked
+    // for: its end would come short anyway.
+    const DWORD fileSize = Read32(header + 2);
+    const DWORD length = fileSize - kFileHeaderBytes;
+    if (fileSize >= kFileHeaderBytes && fileSize > fileLength) {
+        _lclose(file);
+        return kNotValid;
+    }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
     if (block == nullptr && length != 0) {
         _lclose(file);

@@ -61,7 +61,8 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
     MakeBmpFileHeader(header, blockSize, fileHeader);
 
     bool written = block != nullptr && WriteAll(file, block, blockSize, fileHeader);
-    _lclose(file);
+    // The close puts the file in place: the last of it can still fail there.
+    written = _lclose(file) == 0 && written;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (block != nullptr) {
         GlobalUnlock(w.hDib);
@@ -70,7 +71,8 @@ BOOL SaveBitmap(DibWindow* window, BOOL saveAs) {
         w.saved = 1;
         return TRUE;
     }
-    // The file on disk is not the image any more, whatever it was before.
+    // Whatever is on disk now (a file written in place stays partly written)
+    // may not be the image.
     w.saved = 0;
     w.Warn("Writing error");
     return FALSE;

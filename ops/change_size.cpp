@@ -187,7 +187,8 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     DeleteObject(bitmap);
     DeleteDC(dc);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    return true;
+    // A block that cannot be locked once resized holds no new image.
+    return block != nullptr;
 }
 
 void ChangeSize(DibWindow* window) {

@@ -16,6 +16,7 @@ BOOL SIZEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // into a device bitmap of `width` x `height` pixels in the display's format,
 // then read back into the block resized to the new image, whose handle is
 // stored in `*dib`. False, with the image unchanged, when the bitmap or the
-// larger block cannot be had.
+// larger block cannot be had; false too when the resized block cannot be
+// locked (it then holds the old bytes as far as they fit).
 bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD mirrorVert,
                 SHORT mode);

@@ -3,6 +3,7 @@
 #include "app/dib_window.h"
 #include "image/dib.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -53,14 +54,22 @@ bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout
     *dib = resized;
     auto* block = static_cast<BYTE*>(GlobalLock(*dib));
     if (block == nullptr) {
-        return true;
+        return false;
     }
     constexpr RGBQUAD kBlackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     std::memcpy(block, &layout.header, sizeof layout.header);
     std::memcpy(block + sizeof layout.header, kBlackWhite, sizeof kBlackWhite);
     // The table GetDIBits writes after the header is the same two entries.
-    GetDIBits(dc, mono, 0, static_cast<WORD>(Low16(layout.header.biHeight)),
-              block + kMonoRowsOffset, reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+    const WORD rows = static_cast<WORD>(Low16(layout.header.biHeight));
+    const SHORT written = GetDIBits(dc, mono, 0, rows, block + kMonoRowsOffset,
+                                    reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
+    // Rows the conversion did not write would show the old image's bytes:
+    // they are black instead. The rows come bottom first.
+    const DWORD done = written > 0 ? std::min<DWORD>(static_cast<DWORD>(written), rows) : 0;
+    const DWORD kept = kMonoRowsOffset + done * DibRowBytes(layout.header.biWidth, 1);
+    if (kept < layout.blockSize) {
+        std::memset(block + kept, 0, layout.blockSize - kept);
+    }
     GlobalUnlock(*dib);
     return true;
 }

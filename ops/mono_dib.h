@@ -32,5 +32,7 @@ MonoLayout MonoLayoutOf(LONG width, LONG height);
 // Resizes the image block `*dib` to the one-bit image (storing the handle
 // the resize returns) and fills it from `mono`, a one-bit device bitmap that
 // no context holds: the header, black and white, then the rows GetDIBits
-// writes. False, with the block untouched, when it cannot be resized.
+// writes, and black rows for any it does not. False, with the block
+// untouched, when it cannot be resized; false too when it cannot be locked
+// once resized (it then holds the old bytes as far as they fit).
 bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout);

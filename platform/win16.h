@@ -658,6 +658,7 @@ HFILE _lopen(LPCSTR path, SHORT mode);
 HFILE _lcreat(LPCSTR path, SHORT attribute);
 UINT _lread(HFILE file, void* buffer, UINT count);         // HFILE_ERROR as UINT on error
 UINT _lwrite(HFILE file, const void* buffer, UINT count);  // HFILE_ERROR as UINT on error
+LONG _llseek(HFILE file, LONG offset, SHORT origin);       // 0 start, 1 current, 2 end
 HFILE _lclose(HFILE file);                                 // 0, or HFILE_ERROR
 
 // Kernel: procedure instances (identity on this platform)
@@ -723,13 +724,11 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 
 // Window classes and windows
 ATOM RegisterClass(const WNDCLASS* wc);
-BOOL UnregisterClass(LPCSTR name, HINSTANCE instance);
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, SHORT x, SHORT y, SHORT width,
                   SHORT height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, SHORT cmdShow);
-BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, SHORT x, SHORT y, SHORT width, SHORT height, BOOL repaint);
 void GetClientRect(HWND window, RECT* r);
 void GetWindowRect(HWND window, RECT* r);
@@ -770,7 +769,6 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL TranslateMessage(const MSG* msg);
 LONG DispatchMessage(const MSG* msg);
 DWORD GetMessagePos();  // x in the low word, y in the high word, screen coordinates
-DWORD GetMessageTime();
 // VK_SHIFT, VK_CONTROL or VK_MENU as of the key message last read from the
 // queue: negative (high bit set) while the key is down, 0 otherwise.
 SHORT GetKeyState(SHORT virtualKey);
@@ -796,7 +794,6 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT flags);  // the previous state, or -1
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);    // MF_ flags, or 0xFFFF
 BOOL DrawMenuBar(HWND window);
-BOOL DestroyMenu(HMENU menu);
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
 SHORT TranslateAccelerator(HWND window, HACCEL accel, const MSG* msg);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);

@@ -34,8 +34,10 @@ bool AllocatePixels(int width, int height, PixelFormat format, PixelBuffer* buff
     return true;
 }
 
-void FreePixels(const PixelBuffer& buffer, std::uint8_t* storage) {
-    kernel::FreeBuffer(storage, buffer.stride * static_cast<std::size_t>(buffer.height));
+// The storage keeps the size it was taken with, which decides how it is
+// given back: nothing about the buffer as it stands now is needed.
+void FreePixels(const PixelBuffer& /*buffer*/, std::uint8_t* storage) {
+    kernel::FreeBuffer(storage);
 }
 
 }  // namespace gdi

@@ -10,9 +10,10 @@
 
 namespace kernel {
 
-// `bytes` of memory (at least one), zero-filled when `zeroed`; null when it
-// cannot be had. Freed with FreeBuffer and the same size.
+// `bytes` of memory (at least one), 64-byte aligned, zero-filled when
+// `zeroed`; null when it cannot be had. Each buffer keeps the size and kind
+// of memory it was taken as, so FreeBuffer needs only its address.
 std::uint8_t* AllocateBuffer(std::size_t bytes, bool zeroed);
-void FreeBuffer(std::uint8_t* buffer, std::size_t bytes);
+void FreeBuffer(std::uint8_t* buffer);
 
 }  // namespace kernel

@@ -133,6 +133,7 @@ struct Registry {
     // Start and size of each live TrustedRange.
     std::map<std::uintptr_t, std::size_t> trusted;
     std::uint64_t limit = 0;  // 0 until first used: then the default
+    std::uint32_t lockLimit = std::numeric_limits<std::uint32_t>::max();
 };
 
 Registry& TheRegistry() {
@@ -321,7 +322,7 @@ void* GlobalLock(HGLOBAL mem) {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     Slot* slot = Lookup(r, mem);
-    if (slot == nullptr || slot->locks == std::numeric_limits<std::uint32_t>::max()) {
+    if (slot == nullptr || slot->locks >= r.lockLimit) {
         return nullptr;
     }
     ++slot->locks;
@@ -437,6 +438,12 @@ void SetMemoryLimit(std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(r.mutex);
     const std::uint64_t fallback = DefaultLimit();
     r.limit = bytes == 0 ? fallback : std::min(bytes, fallback);
+}
+
+void SetLockLimit(std::uint32_t locks) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.lockLimit = locks == 0 ? std::numeric_limits<std::uint32_t>::max() : locks;
 }
 
 }  // namespace kernel

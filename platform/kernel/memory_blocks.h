@@ -49,4 +49,9 @@ std::uint64_t MemoryLimit();
 // blocks and for the pixels of device bitmaps.
 void SetMemoryLimit(std::uint64_t bytes);
 
+// Test interface: a block holds at most `locks` locks at once, further
+// GlobalLock calls failing as if the lock count were used up (0 restores the
+// count's own limit).
+void SetLockLimit(std::uint32_t locks);
+
 }  // namespace kernel

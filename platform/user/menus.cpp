@@ -322,16 +322,3 @@ BOOL DrawMenuBar(HWND window) {
     return TRUE;
 }
 
-BOOL DestroyMenu(HMENU menu) {
-    if (!user::LookupMenu(menu))
-        return FALSE;
-    for (HWND h : user::AllWindows()) {
-        user::Window* w = user::Lookup(h);
-        if (w && w->menu == menu) {
-            w->menu = nullptr;
-            qtbackend::ApplyMenuBar(*w);
-        }
-    }
-    user::DestroyMenuTree(menu);
-    return TRUE;
-}

@@ -64,7 +64,6 @@ POINT Cursor() {
     return POINT{static_cast<SHORT>(LOWORD(c)), static_cast<SHORT>(HIWORD(c))};
 }
 POINT g_lastPos{0, 0};
-DWORD g_lastTime = 0;
 DWORD g_lastKeyBits = 0;  // the modifier bits of the key message last read
 WORD g_lastKeyDown = 0;   // the key of the key-down message last read, 0 after a click
 
@@ -151,7 +150,6 @@ bool Take(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
         if (remove)
             q.erase(it);
         g_lastPos = msg->pt;
-        g_lastTime = msg->time;
         if (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR)
             g_lastKeyBits = static_cast<DWORD>(msg->lParam) & (kKeyCtrl | kKeyShift | kKeyAlt);
         if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)
@@ -428,9 +426,6 @@ DWORD GetMessagePos() {
         MAKELONG(static_cast<WORD>(user::g_lastPos.x), static_cast<WORD>(user::g_lastPos.y)));
 }
 
-DWORD GetMessageTime() {
-    return user::g_lastTime;
-}
 
 SHORT GetKeyState(SHORT virtualKey) {
     DWORD bit = 0;

@@ -210,14 +210,6 @@ void EndPaint(HWND window, const PAINTSTRUCT* ps) {
         qtbackend::UpdateClient(*w, ps->rcPaint);
 }
 
-BOOL UpdateWindow(HWND window) {
-    const user::Window* w = user::Lookup(window);
-    if (!w)
-        return FALSE;
-    if (!w->invalid.empty() && IsWindowVisible(window))
-        SendMessage(window, WM_PAINT, 0, 0);
-    return TRUE;
-}
 
 void ScrollWindow(HWND window, SHORT dx, SHORT dy, const RECT* scroll, const RECT* clip) {
     user::Window* w = user::Lookup(window);

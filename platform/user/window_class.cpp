@@ -67,12 +67,3 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return info.atom;
 }
 
-BOOL UnregisterClass(LPCSTR name, HINSTANCE) {
-    const user::ClassInfo* c = user::FindClass(name);
-    if (!c || c->system)
-        return FALSE;
-    if (user::FirstWindow([c](const user::Window& w) { return w.className == c->name; }))
-        return FALSE;
-    user::Classes().erase(c->name);
-    return TRUE;
-}

@@ -20,13 +20,13 @@ TEST(LargeBuffers, ZeroedBuffersReadAsZeroAtEverySize) {
         std::uint8_t* dirty = kernel::AllocateBuffer(size, false);
         ASSERT_NE(dirty, nullptr) << size;
         std::memset(dirty, 0xA5, bytes);
-        kernel::FreeBuffer(dirty, size);
+        kernel::FreeBuffer(dirty);
         std::uint8_t* p = kernel::AllocateBuffer(size, true);
         ASSERT_NE(p, nullptr) << size;
         EXPECT_EQ(std::count(p, p + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << size;
-        kernel::FreeBuffer(p, size);
+        kernel::FreeBuffer(p);
     }
-    kernel::FreeBuffer(nullptr, 100);
+    kernel::FreeBuffer(nullptr);
 }
 
 // Buffers the size of a large window come and go as it is resized; the C
@@ -38,7 +38,7 @@ TEST(LargeBuffers, FreedBuffersGiveTheirPagesBack) {
         std::uint8_t* p = kernel::AllocateBuffer(kSize, false);
         ASSERT_NE(p, nullptr);
         std::memset(p, round + 1, kSize);
-        kernel::FreeBuffer(p, kSize);
+        kernel::FreeBuffer(p);
     }
     const std::uint64_t after = ResidentBytes();
     if (before != 0 && after != 0) {

@@ -3,6 +3,8 @@
 // the size fields, what it keeps between uses, and its failures.
 #include "ops_harness.h"
 
+#include "ops/change_size.h"
+
 #include <cstdlib>
 #include <new>
 #include <tuple>
@@ -489,6 +491,23 @@ TEST_F(ChangeSizeTest, FailedConversionLeavesZeroRows) {
     for (std::size_t i = 40; i < result.size(); ++i)
         nonZero += result[i] != 0 ? 1 : 0;
     EXPECT_EQ(nonZero, 0u);
+}
+
+// A block that is resized but then cannot be locked holds no new image:
+// that is a failure, not a success.
+TEST_F(ChangeSizeTest, ABlockThatCannotBeLockedOnceResizedIsAFailure) {
+    const Bytes old = Picture(64, 48);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(old.size()));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), old.data(), old.size());
+    // The block stays locked elsewhere and takes no further lock; it can
+    // still shrink where it is.
+    kernel::SetLockLimit(1);
+    EXPECT_FALSE(StretchDib(&block, 10, 4, 0, 0, COLORONCOLOR));
+    kernel::SetLockLimit(0);
+    EXPECT_EQ(GlobalSize(block), 40u + DibRowBytes(10, 24) * 4) << "resized all the same";
+    GlobalUnlock(block);
+    GlobalFree(block);
 }
 
 // ---- What the view shows afterwards.

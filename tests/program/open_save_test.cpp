@@ -2,8 +2,14 @@
 // the block, what is refused and with which message, what is written.
 #include "program_harness.h"
 
+#include "platform/kernel/file_access.h"
+#include "platform/kernel/memory_blocks.h"
+#include "tests/kernel/small_disk.h"
+
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +167,19 @@ TEST_F(OpenTest, AcceptsBiSize17AndAShortBlock) {
              EXPECT_EQ(px[static_cast<std::size_t>(20 * 40 + 5)], 0x000000u);
          }});
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The block is asked for only once the file is known to hold bfSize bytes:
+// a short file that claims more than can be had is not valid, not a lack of
+// memory.
+TEST_F(OpenTest, ABfSizeBeyondTheFileIsRefusedBeforeItsBlock) {
+    Bytes file = MakeFile(Bytes{40, 0, 0, 0, 1, 0}, DWORD{4} << 20);
+    files = {Write("CLAIMS.BMP", file)};
+    kernel::SetMemoryLimit(DWORD{1} << 20);
+    Run({harness::ChooseOpen});
+    kernel::SetMemoryLimit(0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "File format not valid");
 }
 
 TEST_F(OpenTest, CancelChangesNothing) {
@@ -323,6 +342,148 @@ TEST_F(SaveTest, UncreatableFileStillRenames) {
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().text, "Cannot write this file");
     EXPECT_EQ(Boxes().back().style, MB_ICONEXCLAMATION);
+}
+
+// A close that fails (a delayed write failure on a network folder, a quota)
+// is a writing error like any other, and the file on disk stays as it was.
+TEST_F(SaveTest, AFailedCloseIsAWritingError) {
+    const Bytes old = MakeFile(Gray8(20, 20));
+    const std::string path = Write("IN.BMP", old);
+    files = {path};
+    Run({harness::ChooseOpen,
+         [](DibWindow& w) {
+             EXPECT_EQ(w.saved, 1);
+             kernel::FailNextCloses(1);
+             automation::ChooseMenuCommand(w.hwnd, IDM_SAVE);
+         },
+         [](DibWindow& w) {
+             kernel::FailNextCloses(0);
+             EXPECT_EQ(w.saved, 0);
+         }});
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().text, "Writing error");
+    EXPECT_EQ(harness::ReadAll(path), old);
+}
+
+// Another image saved over an existing file on a disk that has no room for
+// it: "Writing error", and the old file is kept byte for byte with nothing
+// beside it. The disk is a small tmpfs where one can be mounted, else a
+// file-size limit in a child process.
+class FullDisk : public harness::ProgramTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void TearDown() override {
+        if (mounted_)
+            smalldisk::Unmount(Path("disk"));
+        harness::ProgramTest::TearDown();
+    }
+
+    // Runs `scenario` with the disk's folder at most `room` bytes large.
+    void OnSmallDisk(std::size_t room, const std::function<void()>& scenario) {
+        const std::string kind = GetParam();
+        if (kind == "tmpfs") {
+            mounted_ = smalldisk::MountTmpfs(Path("disk"), room);
+            if (!mounted_)
+                GTEST_SKIP() << "no tmpfs can be mounted here";
+            scenario();
+            return;
+        }
+        // The child must not inherit threads that a fork would leave
+        // holding locks: the program has not run yet in this process.
+        std::size_t threads = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)task;
+            ++threads;
+        }
+        if (threads != 1)
+            GTEST_SKIP() << "needs a process of its own (run it alone, as ctest does)";
+        EXPECT_TRUE(smalldisk::InChildWithFileLimit(room, [&] {
+            scenario();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        }));
+    }
+
+    std::vector<std::string> DiskNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path("disk")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool mounted_ = false;
+};
+
+TEST_P(FullDisk, ASaveThatDoesNotFitKeepsTheOldFile) {
+    std::filesystem::create_directory(Path("disk"));
+    const Bytes old = MakeFile(Gray8(300, 300));  // 91,078 bytes
+    const Bytes large = MakeFile(
+        MakeDib(320, 320, 24, {}, [](LONG x, LONG y) { return static_cast<DWORD>(x ^ y); }));
+    const std::string big = Write("BIG.BMP", large);
+    OnSmallDisk(200 * 1024, [&] {
+        const std::string target = Write("disk/OLD.BMP", old);
+        files = {big, target};
+        answers = {IDYES};  // replace it
+        Run({harness::ChooseOpen,
+             [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS); },
+             [&](DibWindow& w) {
+                 EXPECT_EQ(w.saved, 0);
+                 EXPECT_EQ(std::string(w.fileName), target);
+             }});
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().text, "Writing error");
+        EXPECT_EQ(harness::ReadAll(target), old);
+        EXPECT_EQ(DiskNames(), std::vector<std::string>{"OLD.BMP"});
+    });
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(harness::ReadAll(Path("disk/OLD.BMP")), old);
+    EXPECT_EQ(DiskNames(), std::vector<std::string>{"OLD.BMP"});
+}
+
+TEST_P(FullDisk, ASaveThatFitsReplacesTheOldFile) {
+    std::filesystem::create_directory(Path("disk"));
+    const Bytes small = MakeFile(Gray8(100, 100));
+    const std::string in = Write("SMALL.BMP", small);
+    OnSmallDisk(200 * 1024, [&] {
+        const std::string target = Write("disk/OLD.BMP", MakeFile(Gray8(300, 300)));
+        files = {in, target};
+        answers = {IDYES};
+        Run({harness::ChooseOpen,
+             [](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, IDM_SAVEAS); },
+             [](DibWindow& w) { EXPECT_EQ(w.saved, 1); }});
+    });
+    if (IsSkipped())
+        return;
+    // The file header's bfOffBits is Save's own; the rest is the image.
+    const Bytes saved = harness::ReadAll(Path("disk/OLD.BMP"));
+    ASSERT_EQ(saved.size(), small.size());
+    EXPECT_TRUE(std::equal(saved.begin() + 14, saved.end(), small.begin() + 14));
+    EXPECT_EQ(DiskNames(), std::vector<std::string>{"OLD.BMP"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisk, ::testing::Values("tmpfs", "limit"));
+
+// The guide tells what Save does after Paste (it writes to the file last
+// opened or saved, without a dialog, though the title shows no file), and
+// that long paths are refused, where a user reads about Save and Paste.
+TEST_F(SaveTest, TheGuideTellsWhereSaveWritesAfterPaste) {
+    Run({[](DibWindow&) { automation::SendKey(VK_F1); }});
+    ASSERT_EQ(automation::HelpLog().size(), 1u);
+    const std::string text = automation::HelpLog()[0].shownText;
+    // An entry runs from its term to the next term named.
+    auto entry = [&](const std::string& term, const std::string& next) {
+        const std::size_t from = text.find(term);
+        const std::size_t to = text.find(next, from == std::string::npos ? 0 : from);
+        return from == std::string::npos ? std::string() : text.substr(from, to - from);
+    };
+    const std::string save = entry("Writes the image", "Save as...");
+    const std::string paste = entry("Paste (Ctrl-V)", "Change size...");
+    EXPECT_NE(save.find("file last opened or saved, without asking"), std::string::npos) << save;
+    EXPECT_NE(save.find("also true after Paste"), std::string::npos) << save;
+    EXPECT_NE(paste.find("Save then writes it to the file last opened or saved"), std::string::npos)
+        << paste;
+    EXPECT_EQ(text.find("saved as with Save as"), std::string::npos);
+    EXPECT_NE(text.find("at most 79 characters"), std::string::npos);
 }
 
 }  // namespace

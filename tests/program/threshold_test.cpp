@@ -3,9 +3,32 @@
 // and failures that leave the image as it was.
 #include "mono_harness.h"
 
+#include "ops/mono_dib.h"
 #include "platform/resources.h"
 
 #include <filesystem>
+#include <new>
+
+namespace {
+
+// A test may refuse the allocations of one size made with the nothrow form
+// of new[], the way the platform asks for its row buffers.
+std::size_t g_refuseBytes = 0;
+int g_refused = 0;
+
+}  // namespace
+
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    if (g_refuseBytes != 0 && bytes == g_refuseBytes) {
+        ++g_refused;
+        return nullptr;
+    }
+    try {
+        return ::operator new[](bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -352,6 +375,54 @@ TEST_F(ThresholdTable, CorpusBadPaletteSize) {
          },
          [&](DibWindow& w) { harness::ExpectMonoLayout(harness::BlockOf(w), 127, 64); }});
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The one-bit store that both conversions end with.
+class MonoStore : public harness::OpsTest {};
+
+// Rows the conversion back does not write are black, not the old image's
+// bytes that the block keeps after shrinking in place.
+TEST_F(MonoStore, RowsNotWrittenAreBlack) {
+    // One-bit rows of 8200 pixels take 1028 bytes, which the platform packs
+    // through a row buffer of that size.
+    constexpr DWORD kRowBytes = 1028;
+    const Bytes dib = MakeDib(8200, 4, 8, {0xFFFFFF, 0xFFFFFF}, [](LONG, LONG) { return 1u; });
+    files = {Write("WIDE.BMP", MakeFile(dib))};
+    harness::MonoAnswer answer{"128"};
+    answer.beforeOk = [] { g_refuseBytes = kRowBytes; };
+    harness::AnswerMono(answer);
+    Bytes result;
+    g_refused = 0;
+    Run({harness::ChooseOpen, harness::ChooseMono, [&](DibWindow& w) {
+             g_refuseBytes = 0;
+             result = harness::BlockOf(w);
+         }});
+    g_refuseBytes = 0;
+    ASSERT_GT(g_refused, 0) << "no row buffer of " << kRowBytes << " was asked for";
+    ASSERT_EQ(result.size(), 48u + kRowBytes * 4);
+    EXPECT_EQ(std::count(result.begin() + 48, result.end(), 0),
+              static_cast<std::ptrdiff_t>(kRowBytes * 4));
+}
+
+// A block that is resized but then cannot be locked holds no new image:
+// that is a failure, not a success.
+TEST_F(MonoStore, ABlockThatCannotBeLockedOnceResizedIsAFailure) {
+    const Bytes dib = MakeDib(64, 8, 8, {0x000000, 0xFFFFFF}, [](LONG x, LONG) { return x & 1u; });
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(dib.size()));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), dib.data(), dib.size());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateBitmap(64, 8, 1, 1, nullptr);
+    // The block stays locked elsewhere and takes no further lock; it can
+    // still shrink where it is.
+    kernel::SetLockLimit(1);
+    EXPECT_FALSE(StoreMonoImage(&block, dc, mono, MonoLayoutOf(64, 8)));
+    kernel::SetLockLimit(0);
+    EXPECT_EQ(GlobalSize(block), MonoLayoutOf(64, 8).blockSize) << "resized all the same";
+    GlobalUnlock(block);
+    GlobalFree(block);
+    DeleteObject(mono);
+    DeleteDC(dc);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The view geometry: displayed sizes and the paint-to-source mapping of the
-// worked examples, as pure functions.
+// The view geometry as pure functions: the displayed size at each view mode
+// and the mapping of a paint rectangle to the part of the image it shows.
 #include "app/command_ids.h"
 #include "view/view_geometry.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 std::ostream& operator<<(std::ostream& os, const RECT& r) {
     return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
@@ -15,6 +17,23 @@ bool operator==(const RECT& a, const RECT& b) {
 }
 
 namespace {
+
+// Test names from a case's words: "fit tie goes to the width" gives
+// FitTieGoesToTheWidth.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.name; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 struct SizeCase {
     const char* name;
@@ -32,18 +51,18 @@ TEST_P(DisplaySizeTable, Matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, DisplaySizeTable,
+    Modes, DisplaySizeTable,
     ::testing::Values(SizeCase{"normal", IDM_NORMAL, 100, 80, 0, 0, {0, 0, 100, 80}},
                       SizeCase{"zoom200", IDM_ZOOM200, 100, 80, 0, 0, {0, 0, 200, 160}},
                       SizeCase{"zoom400", IDM_ZOOM400, 100, 80, 0, 0, {0, 0, 400, 320}},
-                      SizeCase{"C shrink odd", IDM_SHRINK50, 101, 51, 0, 0, {0, 0, 50, 25}},
-                      SizeCase{"D fit by height", IDM_FIT, 640, 480, 300, 200, {0, 0, 266, 200}},
-                      SizeCase{"E fit by width", IDM_FIT, 640, 480, 300, 400, {0, 0, 300, 225}},
-                      SizeCase{"F fit tie", IDM_FIT, 640, 480, 320, 240, {0, 0, 320, 240}},
-                      SizeCase{"G fit thin", IDM_FIT, 2000, 1, 640, 400, {0, 0, 640, 0}},
-                      SizeCase{"fit zero width", IDM_FIT, 0, 10, 300, 200, {0, 0, 0, 200}},
-                      SizeCase{"fit zero client", IDM_FIT, 640, 480, 0, 0, {0, 0, 0, 0}},
-                      SizeCase{"H 400% wraps",
+                      SizeCase{"shrink drops the odd column and row", IDM_SHRINK50, 101, 51, 0, 0, {0, 0, 50, 25}},
+                      SizeCase{"fit limited by the height", IDM_FIT, 640, 480, 300, 200, {0, 0, 266, 200}},
+                      SizeCase{"fit limited by the width", IDM_FIT, 640, 480, 300, 400, {0, 0, 300, 225}},
+                      SizeCase{"fit tie goes to the width", IDM_FIT, 640, 480, 320, 240, {0, 0, 320, 240}},
+                      SizeCase{"fit of a thin strip rounds its height to zero", IDM_FIT, 2000, 1, 640, 400, {0, 0, 640, 0}},
+                      SizeCase{"fit of a zero width image", IDM_FIT, 0, 10, 300, 200, {0, 0, 0, 200}},
+                      SizeCase{"fit in a zero client area", IDM_FIT, 640, 480, 0, 0, {0, 0, 0, 0}},
+                      SizeCase{"zoom 400 of a wide image wraps in 16 bits",
                                IDM_ZOOM400,
                                10000,
                                10,
@@ -58,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                                -5,
                                0,
                                0,
-                               {0, 0, static_cast<SHORT>(35000 - 65536), -2}}));
+                               {0, 0, static_cast<SHORT>(35000 - 65536), -2}}),
+    CaseName<SizeCase>);
 
 struct MapCase {
     const char* name;
@@ -84,9 +104,9 @@ TEST_P(MapPaintTable, Matches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, MapPaintTable,
+    Modes, MapPaintTable,
     ::testing::Values(
-        MapCase{"A",
+        MapCase{"zoom 200 scrolled partial paint",
                 IDM_ZOOM200,
                 100,
                 80,
@@ -97,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 50, 40},
                 {0, 0, 50, 40},
                 {16, 52, 41, 72}},
-        MapCase{"B", IDM_ZOOM400, 10, 10, 0, 0, 0, 0, {3, 5, 10, 9}, {3, 5, 10, 9}, {0, 8, 2, 9}},
-        MapCase{"C",
+        MapCase{"zoom 400 partial paint truncates the source edges", IDM_ZOOM400, 10, 10, 0, 0, 0, 0, {3, 5, 10, 9}, {3, 5, 10, 9}, {0, 8, 2, 9}},
+        MapCase{"shrink full paint leaves the odd column and row out",
                 IDM_SHRINK50,
                 101,
                 51,
@@ -109,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 400, 300},
                 {0, 0, 50, 25},
                 {0, 1, 100, 51}},
-        MapCase{"D full",
+        MapCase{"fit full paint maps the whole image",
                 IDM_FIT,
                 640,
                 480,
@@ -120,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 300, 200},
                 {0, 0, 266, 200},
                 {0, 0, 640, 480}},
-        MapCase{"D part",
+        MapCase{"fit partial paint scales by 32-bit products",
                 IDM_FIT,
                 640,
                 480,
@@ -131,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {100, 50, 150, 60},
                 {100, 50, 150, 60},
                 {240, 336, 360, 360}},
-        MapCase{"G", IDM_FIT, 2000, 1, 640, 400, 0, 0, {0, 0, 640, 400}, {0, 0, 0, 0}, {}},
-        MapCase{"H", IDM_ZOOM400, 10000, 10, 0, 0, 0, 0, {0, 0, 100, 100}, {0, 0, 0, 0}, {}},
-        MapCase{"I",
+        MapCase{"fit of a zero-height display draws nothing", IDM_FIT, 2000, 1, 640, 400, 0, 0, {0, 0, 640, 400}, {0, 0, 0, 0}, {}},
+        MapCase{"wrapped zoom 400 width draws nothing", IDM_ZOOM400, 10000, 10, 0, 0, 0, 0, {0, 0, 100, 100}, {0, 0, 0, 0}, {}},
+        MapCase{"normal size scrolled sideways",
                 IDM_NORMAL,
                 100,
                 100,
@@ -166,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {90, 95, 200, 200},
                 {90, 95, 100, 100},
                 {90, 0, 100, 5}},
-        MapCase{"scrolled 400%",
+        MapCase{"zoom 400 scrolled both ways",
                 IDM_ZOOM400,
                 64,
                 64,
@@ -176,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 {0, 0, 16, 16},
                 {0, 0, 16, 16},
-                {4, 52, 8, 56}}));
+                {4, 52, 8, 56}}),
+    CaseName<MapCase>);
 
 }  // namespace
