@@ -113,20 +113,37 @@ class Tour:
         self.results = []
 
     def step(self, name, *keys, quiet=2.0, check=None):
-        self.log.settle(quiet=1.0, most=4)
+        """Presses `keys` and prints what Orca says until it has been quiet for
+        `quiet` seconds. Orca can lag behind the keys when the program sends it
+        many events, so `check` is judged on this step's words and the next's."""
+        # Words that come before this step's keys still belong to the last.
+        late = self.log.settle(quiet=1.0, most=4)
+        if late and self.results:
+            self.results[-1][1].extend(late)
+            for line in late:
+                print("   Orca: %r" % line, flush=True)
+            late = []
         for k in keys:
             if callable(k):
                 k()
             else:
                 key(k)
-        said = self.log.settle(quiet=quiet)
-        ok = check(said) if check else None
-        self.results.append((name, said, ok))
-        mark = "" if ok is None else ("  [ok]" if ok else "  [NOT AS EXPECTED]")
-        print("== %s%s" % (name, mark), flush=True)
+        said = late + self.log.settle(quiet=quiet)
+        self.results.append((name, said, check))
+        print("== %s" % name, flush=True)
         for line in said:
             print("   Orca: %r" % line, flush=True)
         return said
+
+    def verdicts(self):
+        """(name, ok) for each step with a check."""
+        out = []
+        for i, (name, said, check) in enumerate(self.results):
+            if check is None:
+                continue
+            after = self.results[i + 1][1] if i + 1 < len(self.results) else []
+            out.append((name, check(said + after)))
+        return out
 
 
 def heard(*parts):
@@ -143,8 +160,6 @@ def main():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(bmp(64, 48, [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)] * 4))
         names.append(name)
-    with open(os.path.join(folder, "gray.bmp"), "wb") as f:
-        f.write(bmp(320, 200, [(v, v, v) for v in range(0, 256, 16)]))
 
     log_path = os.path.join(work, "orca-debug.log")
     prefs = os.path.join(work, "orca-prefs")
@@ -193,7 +208,8 @@ def main():
             tour.step("Down %d in the help" % (i + 1), "Down",
                       check=lambda said: bool(said) and not any("\ufdd0" in s or "\ufdd1" in s for s in said))
         tour.step("Escape from the help", "Escape", quiet=2.0)
-        tour.step("Exit", "Alt+f", "x", quiet=2.0)
+        tour.step("Exit, which asks to save the inverted image", "Alt+f", "x",
+                  check=heard("Do you want to save this bitmap?"))
         tour.step("No to saving", "n", quiet=1.0)
     finally:
         try:
@@ -205,9 +221,12 @@ def main():
             orca.wait(timeout=5)
         except subprocess.TimeoutExpired:
             orca.kill()
-    bad = [name for name, _, ok in tour.results if ok is False]
-    print("\n%d steps, %d not as expected%s" % (len(tour.results), len(bad),
-                                                (": " + "; ".join(bad)) if bad else ""))
+    verdicts = tour.verdicts()
+    print("\nChecks (on each step's words and the next step's):")
+    for name, ok in verdicts:
+        print("  %s  %s" % ("ok  " if ok else "NOT ", name))
+    bad = [name for name, ok in verdicts if not ok]
+    print("%d checks, %d not as expected" % (len(verdicts), len(bad)))
     return 1 if bad else 0
 
 
