@@ -575,6 +575,19 @@ constexpr UINT BM_SETSTATE = WM_USER + 3;
 constexpr UINT BM_SETSTYLE = WM_USER + 4;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
+// The list-box queries, answered by any control that shows a list of entries
+// (the window system reads them to tell a screen reader the entries).
+constexpr UINT LB_GETCURSEL = WM_USER + 9;
+constexpr UINT LB_GETTEXT = WM_USER + 10;  // lParam: a buffer of 256 characters
+constexpr UINT LB_GETCOUNT = WM_USER + 12;
+constexpr UINT LB_GETITEMRECT = WM_USER + 25;  // lParam: the RECT to fill
+constexpr LRESULT LB_ERR = -1;
+
+// WM_GETDLGCODE results: the keys a control takes from the dialog manager.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;  // the key given in wParam
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 
@@ -774,6 +787,16 @@ void SetWindowText(HWND window, LPCSTR text);
 SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max);
 WORD_PTR GetWindowWord(HWND window, SHORT index);
 WORD_PTR SetWindowWord(HWND window, SHORT index, WORD_PTR value);
+// Subclassing: GWLP_WNDPROC replaces the window procedure and returns the old
+// one, which the new one passes what it leaves to through CallWindowProc.
+constexpr SHORT GWLP_WNDPROC = -4;
+using LONG_PTR = std::intptr_t;
+LONG_PTR GetWindowLongPtr(HWND window, SHORT index);
+LONG_PTR SetWindowLongPtr(HWND window, SHORT index, LONG_PTR value);
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// What a screen reader says a window shows, beyond its text (null or "" for
+// nothing).
+void SetWindowDescription(HWND window, LPCSTR text);
 BOOL EnableWindow(HWND window, BOOL enable);  // the previous disabled state
 BOOL IsWindowEnabled(HWND window);
 BOOL IsWindowVisible(HWND window);

@@ -8,6 +8,7 @@
 #include "view/view_geometry.h"
 #include "view/view_mapping.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,8 +31,52 @@ bool g_computingRanges = false;
 
 }  // namespace
 
+namespace {
+
+// The View menu's words for each view mode.
+const char* ModeName(WORD viewMode) {
+    switch (viewMode) {
+        case IDM_ZOOM200:
+            return "Zoom 200%";
+        case IDM_ZOOM400:
+            return "Zoom 400%";
+        case IDM_SHRINK50:
+            return "Shrink 50%";
+        case IDM_FIT:
+            return "Fit in window";
+        default:
+            return "Normal size";
+    }
+}
+
+}  // namespace
+
 DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {
     Rename();
+    Describe();
+}
+
+void DibView::Invalidate(const RECT* rect) {
+    ScrollWindow::Invalidate(rect);
+    Describe();
+}
+
+void DibView::Describe() {
+    DibWindow& doc = Document();
+    char text[96] = "No image";
+    const void* block = doc.hasImage ? GlobalLock(doc.hDib) : nullptr;
+    if (block != nullptr) {
+        const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(doc.hDib));
+        GlobalUnlock(doc.hDib);
+        // A top-down image is as many rows high.
+        const long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight)
+                                                     : header.biHeight;
+        std::snprintf(text, sizeof text, "%ld x %lld pixels, %u bit%s, %s",
+                      static_cast<long>(header.biWidth), height,
+                      static_cast<unsigned>(header.biBitCount), header.biBitCount == 1 ? "" : "s",
+                      ModeName(doc.viewMode));
+    }
+    SetWindowDescription(hwnd, text);
 }
 
 DibWindow& DibView::Document() const {
