@@ -4,15 +4,14 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_clipboard.h"
-#include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
-#include "platform/user/dialog_automation.h"
 #include "platform/user/focus.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
+#include "platform/user/stand_in.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_lifetime.h"
 #include "platform/user/window_system.h"
@@ -27,10 +26,12 @@ void InitRuntime(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::EnsureApplication(argc, argv);
     user::InitWindowSystem();
+    InstallStandIn();
 }
 
 void Reset() {
-    user::ResetDialogAutomation();
+    InstallStandIn();
+    ForgetDialogs();
     for (int round = 0; round < 4; ++round) {
         const std::vector<HWND> all = user::AllWindows();
         if (all.empty())
@@ -47,7 +48,7 @@ void Reset() {
     user::ResetMenus();
     user::ClearQueue();
     user::ResetIdleHooks();
-    user::ResetModalAutomation();
+    ResetStandIn();
     user::ResetClipboard();
     SetFocus(nullptr);
     user::SetActive(nullptr);
@@ -78,10 +79,6 @@ void ProcessPending(HWND frame, HACCEL accel) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-}
-
-void OnDialog(std::function<void(HWND dialog, const std::string& templateName)> handler) {
-    user::SetDialogHandler(std::move(handler));
 }
 
 void ClickButton(HWND dialog, SHORT id) {

@@ -94,7 +94,6 @@ struct Window {
     DLGPROC dlgProc = nullptr;
     bool ended = false;
     SHORT result = 0;
-    std::string templateName;
 
     void* native = nullptr;  // the backend's widgets
 };
