@@ -1,8 +1,8 @@
 // The automation's stand-in for the user: it answers the modal windows
 // through the window system's interposer and records what they showed.
-#include "platform/user/stand_in.h"
+#include "platform/testing/stand_in.h"
 
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "platform/user/backend.h"
 #include "platform/user/end_session.h"
 #include "platform/user/interposer.h"

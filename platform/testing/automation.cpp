@@ -1,6 +1,6 @@
 // The automation interface for tests: input through the real paths and
 // read-back of what windows show.
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_clipboard.h"
@@ -11,7 +11,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
-#include "platform/user/stand_in.h"
+#include "platform/testing/stand_in.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_lifetime.h"
 #include "platform/user/window_system.h"
