@@ -4,6 +4,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_clipboard.h"
+#include "platform/qt/testing/foreign_clipboard.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
@@ -206,7 +207,7 @@ std::string WindowText(HWND window) {
 
 void PutForeignClipboard(
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types) {
-    qtbackend::PutForeignClipboard(types);
+    qtbackend::testing::PutForeignClipboard(types);
 }
 
 std::vector<std::string> DesktopClipboardTypes() {
@@ -214,7 +215,7 @@ std::vector<std::string> DesktopClipboardTypes() {
 }
 
 std::vector<std::uint8_t> DesktopClipboardBytes(const std::string& type) {
-    return qtbackend::ClipboardBytes(type);
+    return qtbackend::testing::ClipboardBytes(type);
 }
 
 }  // namespace automation
