@@ -10,6 +10,8 @@
 #include "platform/user/painting.h"
 #include "platform/user/window_table.h"
 
+#include <utility>
+
 namespace user {
 
 namespace {
@@ -296,6 +298,11 @@ void OnNativeClick(HWND control) {
     const Window* c = Lookup(control);
     if (c && c->kind == Kind::Button)
         PostInternal(control, kClickMessage, 0, 0);
+}
+
+void OnNativeEditText(HWND edit, std::string text) {
+    if (Window* w = Lookup(edit))
+        w->text = std::move(text);
 }
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
