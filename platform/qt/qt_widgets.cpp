@@ -2,7 +2,9 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_accessibility.h"
+#include "platform/qt/qt_edit_control.h"
 #include "platform/qt/qt_host.h"
+#include "platform/qt/qt_scroll_bars.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/resources.h"
 #include "platform/user/backend.h"
@@ -11,8 +13,6 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCloseEvent>
@@ -189,10 +189,6 @@ void Frame::changeEvent(QEvent* event) {
 
 namespace {
 
-Native* NativeOf(const user::WindowView& w) {
-    return static_cast<Native*>(w.native);
-}
-
 // Static text as rich text: the mnemonic letter underlined, "\n" a new line.
 QString StaticText(const std::string& text) {
     QString out;
@@ -227,69 +223,6 @@ QWidget* OwnerWidgetOf(const user::WindowView& w) {
     const user::WindowView* o = LookupWindow(w.owner);
     const Native* n = o ? NativeOf(*o) : nullptr;
     return n && n->frame && n->frame->isWindow() ? n->frame : nullptr;
-}
-
-void ConnectBar(QScrollBar* bar, HWND window, int index) {
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setTracking(false);
-    bar->setAccessibleName(index == SB_HORZ ? QStringLiteral("Horizontal scroll bar")
-                                            : QStringLiteral("Vertical scroll bar"));
-    // The program's positions are applied with signals blocked, and the
-    // actions below put the value back: a value set from outside (an
-    // assistive technology) moves like a released thumb.
-    QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [bar, window, index](int value) {
-        const user::WindowView* w = LookupWindow(window);
-        if (!w)
-            return;
-        {
-            const QSignalBlocker block(bar);
-            bar->setValue(w->bars[index].pos);
-        }
-        TheHost().OnNativeScroll(window, index, SB_THUMBPOSITION, value);
-        TheHost().OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, window, index](int a) {
-        WPARAM code = SB_ENDSCROLL;
-        switch (a) {
-            case QAbstractSlider::SliderSingleStepAdd:
-                code = SB_LINEDOWN;
-                break;
-            case QAbstractSlider::SliderSingleStepSub:
-                code = SB_LINEUP;
-                break;
-            case QAbstractSlider::SliderPageStepAdd:
-                code = SB_PAGEDOWN;
-                break;
-            case QAbstractSlider::SliderPageStepSub:
-                code = SB_PAGEUP;
-                break;
-            case QAbstractSlider::SliderToMinimum:
-                code = SB_TOP;
-                break;
-            case QAbstractSlider::SliderToMaximum:
-                code = SB_BOTTOM;
-                break;
-            case QAbstractSlider::SliderMove:
-                // Dragging reports through sliderMoved; the move that follows
-                // a release is undone: the program places the thumb.
-                if (!bar->isSliderDown())
-                    bar->setSliderPosition(bar->value());
-                return;
-            default:
-                return;
-        }
-        // The thumb moves only when the program calls SetScrollPos.
-        bar->setSliderPosition(bar->value());
-        TheHost().OnNativeScroll(window, index, code, 0);
-        TheHost().OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [window, index](int position) {
-        TheHost().OnNativeScroll(window, index, SB_THUMBTRACK, position);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, window, index] {
-        TheHost().OnNativeScroll(window, index, SB_THUMBPOSITION, bar->sliderPosition());
-        TheHost().OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
 }
 
 // A 16-colour icon resource as an image; indexes beyond the palette show
@@ -457,24 +390,7 @@ bool CreateControl(const user::WindowView& w, Native* n, QWidget* parent) {
             }
             break;
         case user::Kind::Edit: {
-            auto* e = new QLineEdit(text, parent);
-            e->setFrame((w.style & WS_BORDER) != 0);
-            const DWORD align = w.style & 3u;
-            e->setAlignment(align == ES_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
-                            : align == ES_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
-                                                 : Qt::AlignLeft | Qt::AlignVCenter);
-            e->setFocusPolicy(Qt::ClickFocus);
-            e->setAcceptDrops(false);
-            e->setContextMenuPolicy(Qt::NoContextMenu);
-            // Whatever changes the text (typing, the editing calls, SetWindowText),
-            // the window keeps a copy.
-            const HWND h = w.handle;
-            QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString& t) {
-                try {
-                    TheHost().OnNativeEditText(h, ToUtf8(t));
-                } catch (const std::bad_alloc&) {
-                }
-            });
+            QLineEdit* e = NewEditControl(w, parent);
             n->edit = e;
             n->control = e;
             LabelEdit(w, e);
@@ -542,9 +458,7 @@ bool CreateNative(const user::WindowView& w) {
         for (int i = 0; i < 2; ++i) {
             if (!TheHost().HasBar(w, i))
                 continue;
-            n->bars[i] = new QScrollBar(i == SB_HORZ ? Qt::Horizontal : Qt::Vertical, n->frame);
-            n->bars[i]->hide();
-            ConnectBar(n->bars[i], w.handle, i);
+            n->bars[i] = NewScrollBar(n->frame, w.handle, i);
         }
         n->client->show();
     }
@@ -662,61 +576,6 @@ void ApplyText(const user::WindowView& w) {
     }
 }
 
-void ApplyScrollBar(const user::WindowView& w, int bar) {
-    Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar])
-        return;
-    QScrollBar* b = n->bars[bar];
-    const QSignalBlocker block(b);
-    b->setRange(w.bars[bar].min, std::max(w.bars[bar].min, w.bars[bar].max));
-    if (!b->isSliderDown()) {
-        b->setValue(w.bars[bar].pos);
-        b->setSliderPosition(w.bars[bar].pos);
-    }
-    b->setVisible(w.barShown[bar]);
-}
-
-bool DriveScrollBar(const user::WindowView& w, int bar, WPARAM code, int pos) {
-    Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar])
-        return false;
-    QScrollBar* b = n->bars[bar];
-    switch (code) {
-        case SB_LINEUP:
-            b->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return true;
-        case SB_LINEDOWN:
-            b->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return true;
-        case SB_PAGEUP:
-            b->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return true;
-        case SB_PAGEDOWN:
-            b->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return true;
-        case SB_TOP:
-            b->triggerAction(QAbstractSlider::SliderToMinimum);
-            return true;
-        case SB_BOTTOM:
-            b->triggerAction(QAbstractSlider::SliderToMaximum);
-            return true;
-        case SB_THUMBTRACK:
-            b->setSliderDown(true);
-            b->setSliderPosition(pos);
-            return true;
-        case SB_THUMBPOSITION:
-            if (!b->isSliderDown()) {
-                b->setSliderDown(true);
-                b->setSliderPosition(pos);
-            }
-            b->setSliderPosition(pos);
-            b->setSliderDown(false);
-            return true;
-        default:
-            return false;
-    }
-}
-
 void ApplyMinimumSize(const user::WindowView& w, int width, int height) {
     Native* n = NativeOf(w);
     if (n && n->frame && n->frame->isWindow()) {
@@ -788,83 +647,6 @@ void ApplyDefault(const user::WindowView& w, bool isDefault) {
         return;
     if (auto* b = qobject_cast<QPushButton*>(n->button))
         b->setDefault(isDefault);
-}
-
-void EditInsert(const user::WindowView& w, const std::string& text) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    n->edit->insert(QString::fromUtf8(text.c_str()));
-}
-
-void EditKey(const user::WindowView& w, WORD virtualKey, bool shift) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    QLineEdit* e = n->edit;
-    switch (virtualKey) {
-        case VK_BACK:
-            e->backspace();
-            break;
-        case VK_DELETE:
-            e->del();
-            break;
-        case VK_LEFT:
-            e->cursorBackward(shift, 1);
-            break;
-        case VK_RIGHT:
-            e->cursorForward(shift, 1);
-            break;
-        case VK_HOME:
-            e->home(shift);
-            break;
-        case VK_END:
-            e->end(shift);
-            break;
-        default:
-            break;
-    }
-}
-
-void EditSelectAll(const user::WindowView& w) {
-    Native* n = NativeOf(w);
-    if (n && n->edit)
-        n->edit->selectAll();
-}
-
-void EditDo(const user::WindowView& w, EditCommand command) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    QLineEdit* e = n->edit;
-    switch (command) {
-        case EditCommand::Copy:
-            e->copy();
-            break;
-        case EditCommand::Cut:
-            e->cut();
-            break;
-        case EditCommand::Paste: {
-            // A one-line field takes the first line of the text.
-            const QClipboard* board = QGuiApplication::clipboard();
-            QString text = board ? board->text(QClipboard::Clipboard) : QString();
-            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-            if (end >= 0)
-                text.truncate(end);
-            if (!text.isEmpty() || e->hasSelectedText())
-                e->insert(text);
-            break;
-        }
-        case EditCommand::Undo:
-            e->undo();
-            break;
-    }
-}
-
-void EditClick(const user::WindowView& w, int x, int y) {
-    Native* n = NativeOf(w);
-    if (n && n->edit)
-        n->edit->setCursorPosition(n->edit->cursorPositionAt(QPoint(x, y)));
 }
 
 }  // namespace qtbackend
