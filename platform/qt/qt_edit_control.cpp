@@ -5,10 +5,7 @@
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <new>
 
@@ -90,21 +87,16 @@ void EditDo(const user::WindowView& w, EditCommand command) {
         case EditCommand::Cut:
             e->cut();
             break;
-        case EditCommand::Paste: {
-            // A one-line field takes the first line of the text.
-            const QClipboard* board = QGuiApplication::clipboard();
-            QString text = board ? board->text(QClipboard::Clipboard) : QString();
-            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-            if (end >= 0)
-                text.truncate(end);
-            if (!text.isEmpty() || e->hasSelectedText())
-                e->insert(text);
-            break;
-        }
         case EditCommand::Undo:
             e->undo();
             break;
     }
+}
+
+void EditPaste(const user::WindowView& w, const std::string& text) {
+    Native* n = NativeOf(w);
+    if (n && n->edit && (!text.empty() || n->edit->hasSelectedText()))
+        n->edit->insert(QString::fromUtf8(text.c_str()));
 }
 
 void EditClick(const user::WindowView& w, int x, int y) {

@@ -121,10 +121,13 @@ void ApplyDefault(const user::WindowView& w, bool isDefault);
 void EditInsert(const user::WindowView& w, const std::string& text);
 void EditKey(const user::WindowView& w, WORD virtualKey, bool shift);
 void EditSelectAll(const user::WindowView& w);
-// The editing commands of the field's keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z):
-// the desktop clipboard's text, and the field's own undo.
-enum class EditCommand { Copy, Cut, Paste, Undo };
+// The editing commands of the field's keys (Ctrl+C, Ctrl+X, Ctrl+Z): the
+// desktop clipboard's text, and the field's own undo.
+enum class EditCommand { Copy, Cut, Undo };
 void EditDo(const user::WindowView& w, EditCommand command);
+// Ctrl+V with `text` (one line, UTF-8) read from the clipboard: it replaces
+// the selection; nothing happens when both are empty.
+void EditPaste(const user::WindowView& w, const std::string& text);
 void EditClick(const user::WindowView& w, int x, int y);
 
 // What screen readers are told: the window's description, and the entries of
