@@ -1,11 +1,11 @@
 #include "platform/qt/qt_accessibility.h"
 
 #include "platform/gdi/surface.h"
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_text_accessibles.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
-#include "platform/user/window_table.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -29,21 +29,22 @@ constexpr const char* kMenuItemProperty = "pixmend_menu_item";
 constexpr const char* kPopupProperty = "pixmend_popup";
 constexpr const char* kToldValueProperty = "pixmend_told_value";
 
-const user::Window* WindowOf(const QObject* widget) {
-    return user::Lookup(WindowOfWidget(widget, false));
+const user::WindowView* WindowOf(const QObject* widget) {
+    return LookupWindow(WindowOfWidget(widget, false));
 }
 
-bool OwnerDrawn(const user::Window* w) {
+bool OwnerDrawn(const user::WindowView* w) {
     return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
 }
 
 // An owner-drawn control that answers the list-box queries shows a list.
-bool ShowsList(const user::Window* w) {
+bool ShowsList(const user::WindowView* w) {
     return OwnerDrawn(w) && !w->items.empty();
 }
 
-const user::Window* StaticAt(const user::Window& parent, std::size_t i) {
-    const user::Window* c = i < parent.children.size() ? user::Lookup(parent.children[i]) : nullptr;
+const user::WindowView* StaticAt(const user::WindowView& parent, std::size_t i) {
+    const user::WindowView* c =
+        i < parent.children.size() ? LookupWindow(parent.children[i]) : nullptr;
     return c && c->kind == user::Kind::Static ? c : nullptr;
 }
 
@@ -52,21 +53,21 @@ const user::Window* StaticAt(const user::Window& parent, std::size_t i) {
 // the dithering progress, "done: 12 %" is one value with its label).
 // Returns that label, or null when `w` shows no percentage; `*percent`
 // tells whether it does.
-const user::Window* PercentLabel(const user::Window& w, bool* percent) {
+const user::WindowView* PercentLabel(const user::WindowView& w, bool* percent) {
     *percent = false;
-    const user::Window* p = w.kind == user::Kind::Static ? user::Lookup(w.parent) : nullptr;
+    const user::WindowView* p = w.kind == user::Kind::Static ? LookupWindow(w.parent) : nullptr;
     if (!p)
         return nullptr;
     std::size_t at = 0;
     while (at < p->children.size() && p->children[at] != w.handle)
         ++at;
-    const user::Window* unit = StaticAt(*p, at + 1);
+    const user::WindowView* unit = StaticAt(*p, at + 1);
     if (!unit || SpokenText(FromUtf8(unit->text)) != QLatin1String("%"))
         return nullptr;
     *percent = true;
-    const user::Window* best = nullptr;
+    const user::WindowView* best = nullptr;
     for (std::size_t i = 0; i < p->children.size(); ++i) {
-        const user::Window* c = StaticAt(*p, i);
+        const user::WindowView* c = StaticAt(*p, i);
         const bool sameLine = c && c->y < w.y + w.height && w.y < c->y + c->height;
         if (c && c != &w && sameLine && c->x + c->width <= w.x && (!best || c->x > best->x))
             best = c;
@@ -75,14 +76,14 @@ const user::Window* PercentLabel(const user::Window& w, bool* percent) {
 }
 
 // Statics that a percentage display speaks for: its label and its "%".
-bool SpokenByPercent(const user::Window& w) {
-    const user::Window* p = w.kind == user::Kind::Static ? user::Lookup(w.parent) : nullptr;
+bool SpokenByPercent(const user::WindowView& w) {
+    const user::WindowView* p = w.kind == user::Kind::Static ? LookupWindow(w.parent) : nullptr;
     if (!p)
         return false;
     for (std::size_t i = 0; i < p->children.size(); ++i) {
-        const user::Window* c = StaticAt(*p, i);
+        const user::WindowView* c = StaticAt(*p, i);
         bool percent = false;
-        const user::Window* label = c ? PercentLabel(*c, &percent) : nullptr;
+        const user::WindowView* label = c ? PercentLabel(*c, &percent) : nullptr;
         if (percent && (label == &w || StaticAt(*p, i + 1) == &w))
             return true;
     }
@@ -101,8 +102,8 @@ class StaticAccessible : public QAccessibleWidget, public QAccessibleValueInterf
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             bool percent = false;
-            const user::Window* w = WindowOf(widget());
-            const user::Window* label = w ? PercentLabel(*w, &percent) : nullptr;
+            const user::WindowView* w = WindowOf(widget());
+            const user::WindowView* label = w ? PercentLabel(*w, &percent) : nullptr;
             if (percent)
                 return label ? SpokenText(FromUtf8(label->text)) : QString();
             const QString own = widget()->accessibleName();
@@ -129,7 +130,7 @@ class StaticAccessible : public QAccessibleWidget, public QAccessibleValueInterf
     }
 
     QVariant currentValue() const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         return w ? QString::fromUtf8(w->text.c_str()).trimmed().toInt() : 0;
     }
     void setCurrentValue(const QVariant&) override {}
@@ -140,7 +141,7 @@ class StaticAccessible : public QAccessibleWidget, public QAccessibleValueInterf
   private:
     bool Percent() const {
         bool percent = false;
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (w)
             PercentLabel(*w, &percent);
         return percent;
@@ -173,14 +174,14 @@ class ItemAccessible : public QAccessibleInterface {
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        const user::Window* w = Live();
+        const user::WindowView* w = Live();
         if (!w || t != QAccessible::Name)
             return QString();
         return FromUtf8(w->items[static_cast<std::size_t>(index_)]);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        const user::Window* w = Live();
+        const user::WindowView* w = Live();
         if (!w || static_cast<std::size_t>(index_) >= w->itemRects.size())
             return QRect();
         const RECT& r = w->itemRects[static_cast<std::size_t>(index_)];
@@ -192,7 +193,7 @@ class ItemAccessible : public QAccessibleInterface {
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        const user::Window* w = Live();
+        const user::WindowView* w = Live();
         if (!w) {
             s.invalid = true;
             return s;
@@ -211,8 +212,8 @@ class ItemAccessible : public QAccessibleInterface {
     }
 
   private:
-    const user::Window* Live() const {
-        const user::Window* w = list_ ? WindowOf(list_) : nullptr;
+    const user::WindowView* Live() const {
+        const user::WindowView* w = list_ ? WindowOf(list_) : nullptr;
         return ShowsList(w) && static_cast<std::size_t>(index_) < w->items.size() ? w : nullptr;
     }
 
@@ -223,7 +224,7 @@ class ItemAccessible : public QAccessibleInterface {
 // The colour an owner-drawn control shows where it was last clicked (in the
 // palette editor, that of the cell just selected); empty before the first
 // click, or when the control has shrunk since.
-QString LastClickedColour(const user::Window& w) {
+QString LastClickedColour(const user::WindowView& w) {
     if (!w.clicked || !w.surface || w.lastClick.x >= w.clientWidth ||
         w.lastClick.y >= w.clientHeight) {
         return QString();
@@ -252,7 +253,7 @@ class WindowAccessible : public QAccessibleWidget {
     }
 
     QAccessible::Role role() const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (!w)
             return QAccessible::Client;
         if (dynamic_cast<Frame*>(widget())) {
@@ -270,7 +271,7 @@ class WindowAccessible : public QAccessibleWidget {
     }
 
     QString text(QAccessible::Text t) const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (t == QAccessible::Description && w) {
             if (ShowsList(w))
                 return QString();
@@ -296,7 +297,7 @@ class WindowAccessible : public QAccessibleWidget {
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (OwnerDrawn(w))
             s.pressed = w->pressed;
         // A disabled top-level window keeps its Qt widget enabled (see
@@ -316,12 +317,12 @@ class WindowAccessible : public QAccessibleWidget {
     // The entries of a list, made when first asked for and kept while they
     // exist.
     int childCount() const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         return ShowsList(w) ? static_cast<int>(w->items.size())
                             : static_cast<int>(Shown().size());
     }
     QAccessibleInterface* child(int index) const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (!ShowsList(w)) {
             const QList<QAccessibleInterface*> shown = Shown();
             return index >= 0 && index < shown.size() ? shown[index] : nullptr;
@@ -344,7 +345,7 @@ class WindowAccessible : public QAccessibleWidget {
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (!ShowsList(w))
             return QAccessibleWidget::childAt(x, y);
         for (int i = 0; i < static_cast<int>(w->items.size()); ++i) {
@@ -355,7 +356,7 @@ class WindowAccessible : public QAccessibleWidget {
         return nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        const user::Window* w = WindowOf(widget());
+        const user::WindowView* w = WindowOf(widget());
         if (ShowsList(w) && widget()->hasFocus() && w->selectedItem >= 0)
             return child(w->selectedItem);
         return QAccessibleWidget::focusChild();
@@ -369,7 +370,7 @@ class WindowAccessible : public QAccessibleWidget {
         const int n = QAccessibleWidget::childCount();
         for (int i = 0; i < n; ++i) {
             QAccessibleInterface* c = QAccessibleWidget::child(i);
-            const user::Window* cw = c ? WindowOf(c->object()) : nullptr;
+            const user::WindowView* cw = c ? WindowOf(c->object()) : nullptr;
             if (c && !(cw && SpokenByPercent(*cw)))
                 out.append(c);
         }
@@ -380,7 +381,7 @@ class WindowAccessible : public QAccessibleWidget {
 
     void doAction(const QString& name) override {
         if (name == pressAction() && role() == QAccessible::Button) {
-            user::OnNativeClick(WindowOfWidget(widget(), false));
+            TheHost().OnNativeClick(WindowOfWidget(widget(), false));
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -503,7 +504,7 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
             if (menu && !menu->isVisible()) {
                 const QVariant handle = menu->property(kPopupProperty);
                 if (handle.isValid()) {
-                    user::OnMenuAboutToShow(
+                    TheHost().OnMenuAboutToShow(
                         reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(handle.toULongLong())));
                 }
             }
@@ -580,7 +581,7 @@ void InstallAccessibility() {
     QAccessible::installFactory(&Factory);
 }
 
-void ApplyDescription(user::Window& w) {
+void ApplyDescription(const user::WindowView& w) {
     const auto* n = static_cast<const Native*>(w.native);
     if (!n || !n->client)
         return;
@@ -588,7 +589,8 @@ void ApplyDescription(user::Window& w) {
     QAccessible::updateAccessibility(&event);
 }
 
-void ApplyItems(user::Window& w, const std::vector<std::string>& before, int selectedBefore) {
+void ApplyItems(const user::WindowView& w, const std::vector<std::string>& before,
+                int selectedBefore) {
     const auto* n = static_cast<const Native*>(w.native);
     if (!n || !n->client || !QAccessible::isActive())
         return;
@@ -609,7 +611,7 @@ void ApplyItems(user::Window& w, const std::vector<std::string>& before, int sel
 }
 
 void TellStaticText(QWidget* label) {
-    const user::Window* w = WindowOf(label);
+    const user::WindowView* w = WindowOf(label);
     bool percent = false;
     if (!w || !QAccessible::isActive())
         return;
@@ -636,7 +638,7 @@ void AnnounceFocus() {
 }
 
 void AnnounceSelectedItem(QWidget* list) {
-    const user::Window* w = WindowOf(list);
+    const user::WindowView* w = WindowOf(list);
     if (!ShowsList(w) || w->selectedItem < 0 || !QAccessible::isActive())
         return;
     QAccessibleEvent selected(list, QAccessible::SelectionAdd);

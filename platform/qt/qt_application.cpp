@@ -2,6 +2,7 @@
 // events, system metrics, and the filter that turns real key and mouse input
 // into queued messages.
 #include "platform/qt/qt_accessibility.h"
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
 
@@ -119,11 +120,11 @@ class InputFilter : public QObject {
         const int notchesY = wheelRest_.y() / 120;
         wheelRest_ -= QPoint(notchesX * 120, notchesY * 120);
         if (ctrl) {
-            user::OnNativeCtrlWheel(h, notchesY);
+            TheHost().OnNativeCtrlWheel(h, notchesY);
             return;
         }
-        user::OnNativeWheel(h, notchesY, false);
-        user::OnNativeWheel(h, notchesX, true);
+        TheHost().OnNativeWheel(h, notchesY, false);
+        TheHost().OnNativeWheel(h, notchesX, true);
     }
     HWND wheelWindow_ = nullptr;
     QPoint wheelRest_;
@@ -155,10 +156,10 @@ class InputFilter : public QObject {
                 if (vk == 0)
                     return true;
                 const Qt::KeyboardModifiers m = k->modifiers();
-                user::OnNativeKey(h, event->type() == QEvent::KeyPress, vk, ch,
-                                  m.testFlag(Qt::ControlModifier),
-                                  m.testFlag(Qt::ShiftModifier) || k->key() == Qt::Key_Backtab,
-                                  m.testFlag(Qt::AltModifier));
+                TheHost().OnNativeKey(h, event->type() == QEvent::KeyPress, vk, ch,
+                                      m.testFlag(Qt::ControlModifier),
+                                      m.testFlag(Qt::ShiftModifier) || k->key() == Qt::Key_Backtab,
+                                      m.testFlag(Qt::AltModifier));
                 return true;
             }
             case QEvent::MouseButtonPress:
@@ -182,13 +183,13 @@ class InputFilter : public QObject {
                     return true;
                 const QPoint p = me->position().toPoint();
                 const QPoint g = me->globalPosition().toPoint();
-                user::OnNativeMouse(h, msg, p.x(), p.y(), g.x(), g.y());
+                TheHost().OnNativeMouse(h, msg, p.x(), p.y(), g.x(), g.y());
                 return true;
             }
             case QEvent::FocusIn:
                 if (qobject_cast<QMenuBar*>(object)) {
                     if (HWND h = WindowOfWidget(object, true))
-                        user::OnMenuBarActivated(h);
+                        TheHost().OnMenuBarActivated(h);
                 }
                 return false;
             case QEvent::Wheel: {

@@ -1,6 +1,7 @@
 // Files dragged from the desktop onto a window that takes them: the drag is
 // taken while it carries a local regular file and the window may have it,
 // as a copy (or a link), never a move; the drop reports those files.
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
@@ -63,21 +64,22 @@ class DropFilter : public QObject {
             return false;
         auto* drop = static_cast<QDropEvent*>(event);
         const HWND h = WindowOfWidget(object, false);
-        const std::vector<std::string> files =
-            h && user::TakesDrops(h) ? RegularFiles(drop->mimeData()) : std::vector<std::string>();
+        const std::vector<std::string> files = h && TheHost().TakesDrops(h)
+                                                   ? RegularFiles(drop->mimeData())
+                                                   : std::vector<std::string>();
         if (files.empty() || !TakeAsCopy(drop)) {
             drop->ignore();
             return true;
         }
         if (type == QEvent::Drop)
-            user::OnNativeDrop(h, files);
+            TheHost().OnNativeDrop(h, files);
         return true;
     }
 };
 
 }  // namespace
 
-void ApplyAcceptDrops(user::Window& w) {
+void ApplyAcceptDrops(const user::WindowView& w) {
     auto* n = static_cast<Native*>(w.native);
     if (!n || !n->frame)
         return;

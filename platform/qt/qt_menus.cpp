@@ -1,9 +1,9 @@
 // Menu bars and popups as QMenuBar and QMenu. The key column after "\t" is
 // shown by QMenu without registering a shortcut, so no key is taken.
 #include "platform/qt/qt_accessibility.h"
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
-#include "platform/user/menu.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -21,7 +21,7 @@ void ApplyAction(QAction* a, const user::MenuItem& item) {
     a->setChecked(checked);
 }
 
-void Fill(QWidget* target, user::Menu& menu) {
+void Fill(QWidget* target, const user::MenuView& menu) {
     auto* bar = qobject_cast<QMenuBar*>(target);
     auto* popup = qobject_cast<QMenu*>(target);
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
@@ -31,38 +31,38 @@ void Fill(QWidget* target, user::Menu& menu) {
         QAction* action = nullptr;
         if (item.flags & MF_SEPARATOR) {
             action = bar ? bar->addSeparator() : popup->addSeparator();
-        } else if ((item.flags & MF_POPUP) && user::LookupMenu(item.popup)) {
-            user::Menu* sub = user::LookupMenu(item.popup);
+        } else if ((item.flags & MF_POPUP) && LookupMenu(item.popup)) {
+            const user::MenuView* sub = LookupMenu(item.popup);
             QMenu* m = bar ? bar->addMenu(text) : popup->addMenu(text);
             sub->native = m;
             const HMENU handle = sub->handle;
             MarkPopup(m, handle);
             QObject::connect(m, &QMenu::aboutToShow, m,
-                             [handle] { user::OnMenuAboutToShow(handle); });
+                             [handle] { TheHost().OnMenuAboutToShow(handle); });
             Fill(m, *sub);
             action = m->menuAction();
         } else {
             action = bar ? bar->addAction(text) : popup->addAction(text);
             const HMENU handle = menu.handle;
             QObject::connect(action, &QAction::triggered, action,
-                             [handle, position] { user::OnMenuChosen(handle, position); });
+                             [handle, position] { TheHost().OnMenuChosen(handle, position); });
         }
         MarkMenuItem(action);
         ApplyAction(action, item);
     }
 }
 
-void ForgetNatives(user::Menu& menu) {
+void ForgetNatives(const user::MenuView& menu) {
     menu.native = nullptr;
     for (const user::MenuItem& item : menu.items) {
-        if (user::Menu* sub = user::LookupMenu(item.popup))
+        if (const user::MenuView* sub = LookupMenu(item.popup))
             ForgetNatives(*sub);
     }
 }
 
 }  // namespace
 
-int MenuBarHeight(const user::Window& w) {
+int MenuBarHeight(const user::WindowView& w) {
     const auto* n = static_cast<const Native*>(w.native);
     if (!n || !n->menuBar)
         return 0;
@@ -70,7 +70,7 @@ int MenuBarHeight(const user::Window& w) {
     return h > 0 ? h : n->menuBar->sizeHint().height();
 }
 
-void ApplyMenuBar(user::Window& w) {
+void ApplyMenuBar(const user::WindowView& w) {
     auto* n = static_cast<Native*>(w.native);
     if (!n || !n->frame)
         return;
@@ -78,7 +78,7 @@ void ApplyMenuBar(user::Window& w) {
         delete n->menuBar;
         n->menuBar = nullptr;
     }
-    user::Menu* menu = user::LookupMenu(w.menu);
+    const user::MenuView* menu = LookupMenu(w.menu);
     if (!menu)
         return;
     ForgetNatives(*menu);
@@ -89,7 +89,7 @@ void ApplyMenuBar(user::Window& w) {
     n->menuBar->show();
 }
 
-void ApplyMenuStates(user::Menu& menu) {
+void ApplyMenuStates(const user::MenuView& menu) {
     auto* widget = static_cast<QWidget*>(menu.native);
     if (!widget)
         return;
@@ -100,7 +100,7 @@ void ApplyMenuStates(user::Menu& menu) {
     }
 }
 
-void OpenMenuBarPopup(user::Window& w, int index) {
+void OpenMenuBarPopup(const user::WindowView& w, int index) {
     auto* n = static_cast<Native*>(w.native);
     if (!n || !n->menuBar)
         return;
@@ -110,7 +110,7 @@ void OpenMenuBarPopup(user::Window& w, int index) {
     n->menuBar->setActiveAction(actions[index]);
 }
 
-void HighlightMenuBar(user::Window& w) {
+void HighlightMenuBar(const user::WindowView& w) {
     auto* n = static_cast<Native*>(w.native);
     if (!n || !n->menuBar || !n->frame)
         return;

@@ -2,19 +2,17 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_accessibility.h"
+#include "platform/qt/qt_edit_control.h"
+#include "platform/qt/qt_host.h"
+#include "platform/qt/qt_scroll_bars.h"
 #include "platform/qt/qt_strings.h"
+#include "platform/resources.h"
 #include "platform/user/backend.h"
-#include "platform/user/dialog_manager.h"
-#include "platform/user/resource_registry.h"
-#include "platform/user/window_layout.h"
-#include "platform/user/window_table.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCloseEvent>
@@ -55,7 +53,7 @@ HWND WindowOfWidget(const QObject* object, bool walk) {
         const QVariant v = o->property(kWindowProperty);
         if (v.isValid()) {
             const auto h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v.toULongLong()));
-            return user::Lookup(h) ? h : nullptr;
+            return LookupWindow(h) ? h : nullptr;
         }
         const auto* widget = qobject_cast<const QWidget*>(o);
         if (widget && widget->isWindow())
@@ -74,7 +72,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // The backing store is opaque: copy it straight, without blending.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const user::Window* w = user::Lookup(window_);
+    const user::WindowView* w = LookupWindow(window_);
     const QRect all = event->rect();
     if (!w || !w->surface) {
         painter.fillRect(all, Qt::white);
@@ -134,17 +132,17 @@ void Frame::paintEvent(QPaintEvent*) {
 
 void Frame::resizeEvent(QResizeEvent*) {
     if (isWindow())
-        user::OnNativeResize(window_, width(), height());
+        TheHost().OnNativeResize(window_, width(), height());
 }
 
 void Frame::moveEvent(QMoveEvent*) {
     if (isWindow())
-        user::OnNativeMove(window_, x(), y());
+        TheHost().OnNativeMove(window_, x(), y());
 }
 
 void Frame::closeEvent(QCloseEvent* event) {
     event->ignore();
-    user::OnNativeClose(window_);
+    TheHost().OnNativeClose(window_);
 }
 
 namespace {
@@ -162,7 +160,7 @@ QWidget* WaitedFor(const QWidget* frame) {
         }
     }
     const auto* owned = qobject_cast<const Frame*>(newest);
-    const user::Window* w = owned ? user::Lookup(owned->window()) : nullptr;
+    const user::WindowView* w = owned ? LookupWindow(owned->window()) : nullptr;
     if (w && !w->enabled)
         return WaitedFor(newest);
     return newest;
@@ -172,10 +170,10 @@ QWidget* WaitedFor(const QWidget* frame) {
 
 void Frame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()) {
-        user::OnNativeActivate(window_);
+        TheHost().OnNativeActivate(window_);
         // A click on a window that waits for a dialog brings the dialog
         // forward with the keyboard, as the window system does.
-        const user::Window* w = user::Lookup(window_);
+        const user::WindowView* w = LookupWindow(window_);
         if (w && !w->enabled) {
             if (QWidget* dialog = WaitedFor(this)) {
                 if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -190,10 +188,6 @@ void Frame::changeEvent(QEvent* event) {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-Native* NativeOf(const user::Window& w) {
-    return static_cast<Native*>(w.native);
-}
 
 // Static text as rich text: the mnemonic letter underlined, "\n" a new line.
 QString StaticText(const std::string& text) {
@@ -212,10 +206,10 @@ QString StaticText(const std::string& text) {
     return out;
 }
 
-QWidget* ParentWidgetOf(const user::Window& w) {
+QWidget* ParentWidgetOf(const user::WindowView& w) {
     if (!(w.style & WS_CHILD) || !w.parent)
         return nullptr;
-    const user::Window* p = user::Lookup(w.parent);
+    const user::WindowView* p = LookupWindow(w.parent);
     if (!p || !p->native)
         return nullptr;
     Native* n = NativeOf(*p);
@@ -223,75 +217,12 @@ QWidget* ParentWidgetOf(const user::Window& w) {
 }
 
 // The frame of a top-level window's owner: the window it stays above.
-QWidget* OwnerWidgetOf(const user::Window& w) {
+QWidget* OwnerWidgetOf(const user::WindowView& w) {
     if ((w.style & WS_CHILD) || !w.owner)
         return nullptr;
-    const user::Window* o = user::Lookup(w.owner);
+    const user::WindowView* o = LookupWindow(w.owner);
     const Native* n = o ? NativeOf(*o) : nullptr;
     return n && n->frame && n->frame->isWindow() ? n->frame : nullptr;
-}
-
-void ConnectBar(QScrollBar* bar, HWND window, int index) {
-    bar->setFocusPolicy(Qt::NoFocus);
-    bar->setTracking(false);
-    bar->setAccessibleName(index == SB_HORZ ? QStringLiteral("Horizontal scroll bar")
-                                            : QStringLiteral("Vertical scroll bar"));
-    // The program's positions are applied with signals blocked, and the
-    // actions below put the value back: a value set from outside (an
-    // assistive technology) moves like a released thumb.
-    QObject::connect(bar, &QAbstractSlider::valueChanged, bar, [bar, window, index](int value) {
-        const user::Window* w = user::Lookup(window);
-        if (!w)
-            return;
-        {
-            const QSignalBlocker block(bar);
-            bar->setValue(w->bars[index].pos);
-        }
-        user::OnNativeScroll(window, index, SB_THUMBPOSITION, value);
-        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, window, index](int a) {
-        WPARAM code = SB_ENDSCROLL;
-        switch (a) {
-            case QAbstractSlider::SliderSingleStepAdd:
-                code = SB_LINEDOWN;
-                break;
-            case QAbstractSlider::SliderSingleStepSub:
-                code = SB_LINEUP;
-                break;
-            case QAbstractSlider::SliderPageStepAdd:
-                code = SB_PAGEDOWN;
-                break;
-            case QAbstractSlider::SliderPageStepSub:
-                code = SB_PAGEUP;
-                break;
-            case QAbstractSlider::SliderToMinimum:
-                code = SB_TOP;
-                break;
-            case QAbstractSlider::SliderToMaximum:
-                code = SB_BOTTOM;
-                break;
-            case QAbstractSlider::SliderMove:
-                // Dragging reports through sliderMoved; the move that follows
-                // a release is undone: the program places the thumb.
-                if (!bar->isSliderDown())
-                    bar->setSliderPosition(bar->value());
-                return;
-            default:
-                return;
-        }
-        // The thumb moves only when the program calls SetScrollPos.
-        bar->setSliderPosition(bar->value());
-        user::OnNativeScroll(window, index, code, 0);
-        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [window, index](int position) {
-        user::OnNativeScroll(window, index, SB_THUMBTRACK, position);
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, window, index] {
-        user::OnNativeScroll(window, index, SB_THUMBPOSITION, bar->sliderPosition());
-        user::OnNativeScroll(window, index, SB_ENDSCROLL, 0);
-    });
 }
 
 // A 16-colour icon resource as an image; indexes beyond the palette show
@@ -347,8 +278,8 @@ void SetLabelText(QLabel* label, const std::string& text) {
         field->setAccessibleName(spoken);
 }
 
-void LabelEdit(const user::Window& edit, QLineEdit* field) {
-    const user::Window* label = user::Lookup(user::LabelBefore(edit.handle));
+void LabelEdit(const user::WindowView& edit, QLineEdit* field) {
+    const user::WindowView* label = LookupWindow(TheHost().LabelBefore(edit.handle));
     const Native* ln = label ? NativeOf(*label) : nullptr;
     if (!ln || !ln->label)
         return;
@@ -361,19 +292,19 @@ void LabelEdit(const user::Window& edit, QLineEdit* field) {
 // the click is posted, to run as the user's would.
 void ReportPresses(QAbstractButton* button, HWND h) {
     QObject::connect(button, &QAbstractButton::toggled, button, [button, h] {
-        if (const user::Window* w = user::Lookup(h)) {
+        if (const user::WindowView* w = LookupWindow(h)) {
             const QSignalBlocker block(button);
             button->setChecked(w->check != 0);
         }
-        user::OnNativeClick(h);
+        TheHost().OnNativeClick(h);
     });
     QObject::connect(button, &QAbstractButton::clicked, button, [button, h] {
         if (!button->isCheckable())
-            user::OnNativeClick(h);
+            TheHost().OnNativeClick(h);
     });
 }
 
-bool Contains(const user::Window& outer, const user::Window& inner) {
+bool Contains(const user::WindowView& outer, const user::WindowView& inner) {
     return inner.x >= outer.x && inner.y >= outer.y &&
            inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
@@ -382,12 +313,12 @@ bool Contains(const user::Window& outer, const user::Window& inner) {
 // The group box a radio button or check box lies in, whose widget holds its
 // own: a screen reader then hears it as a member of the group, named by the
 // box. Null for none.
-QGroupBox* GroupBoxAround(const user::Window& w) {
-    const user::Window* p = user::Lookup(w.parent);
+QGroupBox* GroupBoxAround(const user::WindowView& w) {
+    const user::WindowView* p = LookupWindow(w.parent);
     if (!p)
         return nullptr;
     for (const HWND h : p->children) {
-        const user::Window* g = user::Lookup(h);
+        const user::WindowView* g = LookupWindow(h);
         if (!g || g == &w || g->kind != user::Kind::Button ||
             g->buttonKind != user::ButtonKind::Group || !g->native || !Contains(*g, w)) {
             continue;
@@ -399,7 +330,7 @@ QGroupBox* GroupBoxAround(const user::Window& w) {
 
 // Where a control's widget goes in the widget that holds it, from its place
 // in its parent's client area.
-QPoint PlaceOf(const user::Window& w, const QWidget* widget) {
+QPoint PlaceOf(const user::WindowView& w, const QWidget* widget) {
     const QPoint at(w.x, w.y);
     QWidget* holder = widget->parentWidget();
     QWidget* client = ParentWidgetOf(w);
@@ -408,7 +339,7 @@ QPoint PlaceOf(const user::Window& w, const QWidget* widget) {
     return holder->mapFrom(client, at);
 }
 
-bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
+bool CreateControl(const user::WindowView& w, Native* n, QWidget* parent) {
     const QString text = QString::fromUtf8(w.text.c_str());
     switch (w.kind) {
         case user::Kind::Button:
@@ -459,26 +390,7 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             }
             break;
         case user::Kind::Edit: {
-            auto* e = new QLineEdit(text, parent);
-            e->setFrame((w.style & WS_BORDER) != 0);
-            const DWORD align = w.style & 3u;
-            e->setAlignment(align == ES_RIGHT    ? Qt::AlignRight | Qt::AlignVCenter
-                            : align == ES_CENTER ? Qt::AlignHCenter | Qt::AlignVCenter
-                                                 : Qt::AlignLeft | Qt::AlignVCenter);
-            e->setFocusPolicy(Qt::ClickFocus);
-            e->setAcceptDrops(false);
-            e->setContextMenuPolicy(Qt::NoContextMenu);
-            // Whatever changes the text (typing, the editing calls, SetWindowText),
-            // the window keeps a copy.
-            const HWND h = w.handle;
-            QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString& t) {
-                if (user::Window* live = user::Lookup(h)) {
-                    try {
-                        live->text = ToUtf8(t);
-                    } catch (const std::bad_alloc&) {
-                    }
-                }
-            });
+            QLineEdit* e = NewEditControl(w, parent);
             n->edit = e;
             n->control = e;
             LabelEdit(w, e);
@@ -514,9 +426,10 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
 
 }  // namespace
 
-bool CreateNative(user::Window& w) {
-    // Widgets need the application object; without it no window can exist.
-    if (!QGuiApplication::instance())
+bool CreateNative(const user::WindowView& w) {
+    // Widgets need the application object, and report to the window system;
+    // without either no window can exist.
+    if (!QGuiApplication::instance() || !HostRegistered())
         return false;
     Native* n = new (std::nothrow) Native;
     if (!n)
@@ -538,16 +451,14 @@ bool CreateNative(user::Window& w) {
         n->client = new ClientArea(n->frame, w.handle);
         if (!parent) {
             n->frame->setWindowTitle(QString::fromUtf8(w.text.c_str()));
-            if (const resources::Icon* icon = user::LookupIcon(w.icon)) {
+            if (const resources::Icon* icon = TheHost().LookupIcon(w.icon)) {
                 n->frame->setWindowIcon(QIcon(QPixmap::fromImage(IconImage(*icon))));
             }
         }
         for (int i = 0; i < 2; ++i) {
-            if (!user::HasBar(w, i))
+            if (!TheHost().HasBar(w, i))
                 continue;
-            n->bars[i] = new QScrollBar(i == SB_HORZ ? Qt::Horizontal : Qt::Vertical, n->frame);
-            n->bars[i]->hide();
-            ConnectBar(n->bars[i], w.handle, i);
+            n->bars[i] = NewScrollBar(n->frame, w.handle, i);
         }
         n->client->show();
     }
@@ -556,7 +467,7 @@ bool CreateNative(user::Window& w) {
     return true;
 }
 
-void DestroyNative(user::Window& w) {
+void DestroyNative(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n)
         return;
@@ -572,7 +483,7 @@ void DestroyNative(user::Window& w) {
     delete n;
 }
 
-void ApplyGeometry(user::Window& w, bool moveOuter) {
+void ApplyGeometry(const user::WindowView& w, bool moveOuter) {
     Native* n = NativeOf(w);
     if (!n)
         return;
@@ -583,7 +494,7 @@ void ApplyGeometry(user::Window& w, bool moveOuter) {
     if (n->group) {
         // The buttons inside keep their places in the parent.
         for (QObject* child : n->group->children()) {
-            if (user::Window* c = user::Lookup(WindowOfWidget(child, false)))
+            if (const user::WindowView* c = LookupWindow(WindowOfWidget(child, false)))
                 ApplyGeometry(*c, true);
         }
     }
@@ -603,23 +514,23 @@ void ApplyGeometry(user::Window& w, bool moveOuter) {
     }
 }
 
-void ResizeTopLevel(user::Window& w, int width, int height) {
+void ResizeTopLevel(const user::WindowView& w, int width, int height) {
     Native* n = NativeOf(w);
     if (!n || !n->frame || !n->frame->isWindow())
         return;
     const HWND h = w.handle;
     n->frame->resize(std::max(width, 1), std::max(height, 1));
     // The resize event may come later from the platform; report the size now.
-    user::OnNativeResize(h, n->frame->width(), n->frame->height());
+    TheHost().OnNativeResize(h, n->frame->width(), n->frame->height());
 }
 
-void ApplyVisible(user::Window& w) {
+void ApplyVisible(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (n)
         n->Outer()->setVisible(w.visible);
 }
 
-void ApplyEnabled(user::Window& w) {
+void ApplyEnabled(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n)
         return;
@@ -640,7 +551,7 @@ void ApplyEnabled(user::Window& w) {
     QAccessible::updateAccessibility(&event);
 }
 
-void ApplyText(user::Window& w) {
+void ApplyText(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n)
         return;
@@ -665,62 +576,7 @@ void ApplyText(user::Window& w) {
     }
 }
 
-void ApplyScrollBar(user::Window& w, int bar) {
-    Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar])
-        return;
-    QScrollBar* b = n->bars[bar];
-    const QSignalBlocker block(b);
-    b->setRange(w.bars[bar].min, std::max(w.bars[bar].min, w.bars[bar].max));
-    if (!b->isSliderDown()) {
-        b->setValue(w.bars[bar].pos);
-        b->setSliderPosition(w.bars[bar].pos);
-    }
-    b->setVisible(w.barShown[bar]);
-}
-
-bool DriveScrollBar(user::Window& w, int bar, WPARAM code, int pos) {
-    Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar])
-        return false;
-    QScrollBar* b = n->bars[bar];
-    switch (code) {
-        case SB_LINEUP:
-            b->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return true;
-        case SB_LINEDOWN:
-            b->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return true;
-        case SB_PAGEUP:
-            b->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return true;
-        case SB_PAGEDOWN:
-            b->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return true;
-        case SB_TOP:
-            b->triggerAction(QAbstractSlider::SliderToMinimum);
-            return true;
-        case SB_BOTTOM:
-            b->triggerAction(QAbstractSlider::SliderToMaximum);
-            return true;
-        case SB_THUMBTRACK:
-            b->setSliderDown(true);
-            b->setSliderPosition(pos);
-            return true;
-        case SB_THUMBPOSITION:
-            if (!b->isSliderDown()) {
-                b->setSliderDown(true);
-                b->setSliderPosition(pos);
-            }
-            b->setSliderPosition(pos);
-            b->setSliderDown(false);
-            return true;
-        default:
-            return false;
-    }
-}
-
-void ApplyMinimumSize(user::Window& w, int width, int height) {
+void ApplyMinimumSize(const user::WindowView& w, int width, int height) {
     Native* n = NativeOf(w);
     if (n && n->frame && n->frame->isWindow()) {
         // Never so narrow that menu titles go behind the menu bar's
@@ -730,7 +586,7 @@ void ApplyMinimumSize(user::Window& w, int width, int height) {
     }
 }
 
-void UpdateClient(user::Window& w, const RECT& r) {
+void UpdateClient(const user::WindowView& w, const RECT& r) {
     Native* n = NativeOf(w);
     if (!n || !n->client)
         return;
@@ -743,7 +599,7 @@ void UpdateClient(user::Window& w, const RECT& r) {
     }
 }
 
-void FocusNative(user::Window& w) {
+void FocusNative(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n)
         return;
@@ -752,7 +608,7 @@ void FocusNative(user::Window& w) {
         target->setFocus(Qt::OtherFocusReason);
 }
 
-void Activate(user::Window& w) {
+void Activate(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n || !n->frame || !n->frame->isWindow() || !n->frame->isVisible())
         return;
@@ -761,7 +617,7 @@ void Activate(user::Window& w) {
     n->frame->activateWindow();
 }
 
-POINT ClientOrigin(const user::Window& w) {
+POINT ClientOrigin(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n)
         return POINT{0, 0};
@@ -770,7 +626,7 @@ POINT ClientOrigin(const user::Window& w) {
     return POINT{static_cast<SHORT>(p.x()), static_cast<SHORT>(p.y())};
 }
 
-void ApplyCheck(user::Window& w) {
+void ApplyCheck(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (!n || !n->button)
         return;
@@ -779,95 +635,18 @@ void ApplyCheck(user::Window& w) {
     n->button->setChecked(w.check != 0);
 }
 
-void ApplyPressed(user::Window& w) {
+void ApplyPressed(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (n && n->button)
         n->button->setDown(w.pressed);
 }
 
-void ApplyDefault(user::Window& w, bool isDefault) {
+void ApplyDefault(const user::WindowView& w, bool isDefault) {
     Native* n = NativeOf(w);
     if (!n)
         return;
     if (auto* b = qobject_cast<QPushButton*>(n->button))
         b->setDefault(isDefault);
-}
-
-void EditInsert(user::Window& w, const std::string& text) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    n->edit->insert(QString::fromUtf8(text.c_str()));
-}
-
-void EditKey(user::Window& w, WORD virtualKey, bool shift) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    QLineEdit* e = n->edit;
-    switch (virtualKey) {
-        case VK_BACK:
-            e->backspace();
-            break;
-        case VK_DELETE:
-            e->del();
-            break;
-        case VK_LEFT:
-            e->cursorBackward(shift, 1);
-            break;
-        case VK_RIGHT:
-            e->cursorForward(shift, 1);
-            break;
-        case VK_HOME:
-            e->home(shift);
-            break;
-        case VK_END:
-            e->end(shift);
-            break;
-        default:
-            break;
-    }
-}
-
-void EditSelectAll(user::Window& w) {
-    Native* n = NativeOf(w);
-    if (n && n->edit)
-        n->edit->selectAll();
-}
-
-void EditDo(user::Window& w, EditCommand command) {
-    Native* n = NativeOf(w);
-    if (!n || !n->edit)
-        return;
-    QLineEdit* e = n->edit;
-    switch (command) {
-        case EditCommand::Copy:
-            e->copy();
-            break;
-        case EditCommand::Cut:
-            e->cut();
-            break;
-        case EditCommand::Paste: {
-            // A one-line field takes the first line of the text.
-            const QClipboard* board = QGuiApplication::clipboard();
-            QString text = board ? board->text(QClipboard::Clipboard) : QString();
-            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-            if (end >= 0)
-                text.truncate(end);
-            if (!text.isEmpty() || e->hasSelectedText())
-                e->insert(text);
-            break;
-        }
-        case EditCommand::Undo:
-            e->undo();
-            break;
-    }
-}
-
-void EditClick(user::Window& w, int x, int y) {
-    Native* n = NativeOf(w);
-    if (n && n->edit)
-        n->edit->setCursorPosition(n->edit->cursorPositionAt(QPoint(x, y)));
 }
 
 }  // namespace qtbackend

@@ -2,7 +2,7 @@
 // bar), the client area that shows the backing store, or a control widget.
 #pragma once
 
-#include "platform/win16.h"
+#include "platform/user/window_view.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -75,6 +75,11 @@ struct Native {
     QGroupBox* group = nullptr;
     QWidget* Outer() const { return frame ? static_cast<QWidget*>(frame) : control; }
 };
+
+// The widgets of a window; null before they are made.
+inline Native* NativeOf(const user::WindowView& w) {
+    return static_cast<Native*>(w.native);
+}
 
 // The window a widget stands for (the widget or its nearest tagged ancestor).
 HWND WindowOfWidget(const QObject* object, bool walk);

@@ -1,14 +1,14 @@
 #include "platform/qt/widget_of.h"
 
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window_table.h"
 
 namespace qtbackend {
 
 QWidget* TopLevelWidgetOf(HWND window) {
-    if (!window)
+    if (!window || !HostRegistered())
         return nullptr;
-    user::Window* w = user::Lookup(user::TopLevelOf(window));
+    const user::WindowView* w = LookupWindow(TheHost().TopLevelOf(window));
     if (!w || !w->native)
         return nullptr;
     return static_cast<Native*>(w->native)->Outer();

@@ -347,6 +347,34 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 
 namespace user {
 
+namespace {
+
+// Text types in the order they are asked for: "text/plain" is taken as
+// UTF-8, as Qt takes it; STRING is ISO Latin-1.
+constexpr const char* kTextTypes[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
+                                      "STRING"};
+constexpr const char* kLatin1Type = "STRING";
+
+// The bytes before the first line break or NUL, as UTF-8; may throw
+// std::bad_alloc.
+std::string FirstLine(const std::uint8_t* bytes, std::size_t count, bool latin1) {
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == '\r' || b == '\n' || b == 0)
+            break;
+        if (latin1 && b >= 0x80) {
+            line += static_cast<char>(0xC0u | (b >> 6));
+            line += static_cast<char>(0x80u | (b & 0x3Fu));
+        } else {
+            line += static_cast<char>(b);
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
 void ResetClipboard() {
     Clipboard& c = Ready();
     c.open = false;
@@ -356,6 +384,33 @@ void ResetClipboard() {
     c.changedWhileOpen = false;
     DropForeign(c);
     desktop::Publish(nullptr);
+}
+
+std::string ClipboardTextLine() {
+    // What the program offers is pictures alone.
+    if (OwnContent(Ready()))
+        return {};
+    // An owner that has not said yet what it offers is asked for each type;
+    // one that sends nothing of one is not asked for the others.
+    const std::vector<std::string> offered = desktop::Types();
+    std::string line;
+    for (const char* type : kTextTypes) {
+        if (!offered.empty() && std::find(offered.begin(), offered.end(), type) == offered.end())
+            continue;
+        const desktop::Result result = desktop::Read(
+            type, kernel::MemoryLimit(), [&](const std::uint8_t* bytes, std::size_t count) {
+                try {
+                    line = FirstLine(bytes, count, std::strcmp(type, kLatin1Type) == 0);
+                } catch (const std::bad_alloc&) {
+                    line.clear();
+                    return false;
+                }
+                return true;
+            });
+        if (result != desktop::Result::Refused)
+            break;
+    }
+    return line;
 }
 
 }  // namespace user

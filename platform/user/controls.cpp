@@ -4,11 +4,14 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/control_items.h"
 #include "platform/user/low_memory.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
 #include "platform/user/window_table.h"
+
+#include <utility>
 
 namespace user {
 
@@ -187,6 +190,19 @@ void Edit(Window& w, qtbackend::EditCommand command) {
         NotifyParent(w, EN_CHANGE);
 }
 
+// Pastes the first line of the clipboard's text, which may mean waiting for
+// another program while the windows paint.
+void Paste(HWND edit) {
+    const std::string line = ClipboardTextLine();
+    Window* w = Lookup(edit);
+    if (!w)
+        return;
+    const std::string before = w->text;
+    qtbackend::EditPaste(*w, line);
+    if (w->text != before)
+        NotifyParent(*w, EN_CHANGE);
+}
+
 LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND h = w.handle;
     switch (message) {
@@ -200,7 +216,7 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                     Edit(w, qtbackend::EditCommand::Copy);
                     return 0;
                 case 0x16:  // Ctrl+V
-                    Edit(w, qtbackend::EditCommand::Paste);
+                    Paste(h);
                     return 0;
                 case 0x18:  // Ctrl+X
                     Edit(w, qtbackend::EditCommand::Cut);
@@ -231,7 +247,10 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (wParam == VK_INSERT && (shift != ctrl)) {
-                Edit(w, ctrl ? qtbackend::EditCommand::Copy : qtbackend::EditCommand::Paste);
+                if (ctrl)
+                    Edit(w, qtbackend::EditCommand::Copy);
+                else
+                    Paste(h);
                 return 0;
             }
             switch (wParam) {
@@ -296,6 +315,11 @@ void OnNativeClick(HWND control) {
     const Window* c = Lookup(control);
     if (c && c->kind == Kind::Button)
         PostInternal(control, kClickMessage, 0, 0);
+}
+
+void OnNativeEditText(HWND edit, std::string text) {
+    if (Window* w = Lookup(edit))
+        w->text = std::move(text);
 }
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

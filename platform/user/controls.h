@@ -13,4 +13,12 @@ void NotifyParent(const Window& control, WORD code);
 // buttons, then BN_CLICKED to the parent.
 void ClickControl(HWND control);
 
+// Reported by the backend. A control pressed from outside the window
+// system's input (an assistive technology's action): the click is posted, to
+// run as a user's would.
+void OnNativeClick(HWND control);
+// The text of an edit field after any change its widget made: the window
+// keeps a copy.
+void OnNativeEditText(HWND edit, std::string text);
+
 }  // namespace user

@@ -1,6 +1,8 @@
 // Files dropped on a window: which windows take them, the list a drop
 // carries to the window (WM_DROPFILES, with a 16-bit token in wParam), and
 // its reading and release.
+#include "platform/user/drop_files.h"
+
 #include "platform/user/backend.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_table.h"

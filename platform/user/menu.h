@@ -2,26 +2,15 @@
 // does with them.
 #pragma once
 
-#include "platform/win16.h"
-
-#include <string>
-#include <vector>
+#include "platform/user/window_view.h"
 
 namespace user {
 
-struct MenuItem {
-    UINT flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP, MF_SEPARATOR
-    WORD id = 0;
-    std::string text;
-    HMENU popup = nullptr;
-};
-
-struct Menu {
-    HMENU handle = nullptr;
+// The menu object behind a menu handle: what the Qt backend sees of it
+// (window_view.h), and where it is shown.
+struct Menu : MenuView {
     HWND owner = nullptr;  // the window whose menu bar holds it
     int barIndex = -1;     // position in the menu bar, for popups
-    std::vector<MenuItem> items;
-    void* native = nullptr;  // the backend's QMenu or QMenuBar
 };
 
 Menu* LookupMenu(HMENU menu);
@@ -42,5 +31,13 @@ void RefreshMenusWhenIdle(HWND frame, bool announce);
 bool FindCommand(HMENU bar, UINT command, int* index, HMENU* popup, UINT* state);
 // Destroys every menu.
 void ResetMenus();
+
+// Reported by the backend. Menus run program code (WM_INITMENUPOPUP) as the
+// classic system does.
+void OnMenuAboutToShow(HMENU popup);
+// The menu bar of `frame` takes the keyboard: every popup gets its
+// WM_INITMENUPOPUP, so that its items read right before it opens.
+void OnMenuBarActivated(HWND frame);
+void OnMenuChosen(HMENU popup, int position);
 
 }  // namespace user

@@ -44,4 +44,16 @@ void ResetIdleHooks();
 // Nothing else of the program runs; input and posted messages wait.
 void PumpPaintOnly(int waitMs);
 
+// Input the backend reports from Qt events, queued as messages.
+void OnNativeKey(HWND receiver, bool down, WORD virtualKey, char ch, bool ctrl, bool shift,
+                 bool alt);
+void OnNativeMouse(HWND window, UINT message, int x, int y, int screenX, int screenY);
+void OnNativeScroll(HWND window, int bar, WPARAM code, int pos);
+// A wheel turn over `window` (its client area or its bars), in whole notches:
+// positive away from the user (up, or left when horizontal).
+void OnNativeWheel(HWND window, int notches, bool horizontal);
+// The same with Ctrl held: WM_MOUSEWHEEL for `window`, which passes it on to
+// its parent unless it handles it.
+void OnNativeCtrlWheel(HWND window, int notches);
+
 }  // namespace user

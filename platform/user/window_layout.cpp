@@ -11,7 +11,7 @@
 
 namespace user {
 
-bool HasBar(const Window& w, int bar) {
+bool HasBar(const WindowView& w, int bar) {
     if (w.kind != Kind::Normal && w.kind != Kind::Dialog)
         return false;
     return (w.style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;

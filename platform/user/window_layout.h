@@ -7,7 +7,7 @@
 namespace user {
 
 // Whether the window has standard bar `bar` (SB_HORZ, SB_VERT) at all.
-bool HasBar(const Window& w, int bar);
+bool HasBar(const WindowView& w, int bar);
 // Recomputes the client rectangle and the bar placement from the outer size,
 // the menu bar and the shown bars; tells the backend. True when the client
 // size changed.

@@ -1,7 +1,8 @@
-// Start-up of the window system: the built-in classes and the window
-// contexts of the graphics library.
+// Start-up of the window system: its calls from the Qt backend, the built-in
+// classes and the window contexts of the graphics library.
 #include "platform/user/window_system.h"
 
+#include "platform/user/backend_host.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/end_session.h"
@@ -39,6 +40,7 @@ void InitWindowSystem() {
     if (done)
         return;
     done = true;
+    InstallBackendHost();
     RegisterSystemClasses();
     InstallWindowDCProvider();
     InstallEndSession();

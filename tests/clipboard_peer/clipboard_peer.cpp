@@ -3,6 +3,8 @@
 //
 //   clipboard-peer silent                 answers nothing, not even TARGETS
 //   clipboard-peer announce TYPE          lists TYPE, never sends it
+//   clipboard-peer announce-text          lists the text types a text editor
+//                                         offers, never sends any of them
 //   clipboard-peer incr-dies TYPE         starts an incremental transfer of
 //                                         TYPE, sends one piece, then dies
 //   clipboard-peer incr-slow TYPE FILE MS sends FILE as TYPE incrementally,
@@ -17,11 +19,13 @@
 //                     that are pure red
 //
 // It prints "owning" once it holds the clipboard and "request TYPE" for each
-// request for data, and ends when another program takes the clipboard.
+// request for data of a type it lists, and ends when another program takes
+// the clipboard.
 #include <xcb/xcb.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -163,7 +167,17 @@ int main(int argc, char** argv) {
     const xcb_atom_t clipboard = Atom("CLIPBOARD");
     const xcb_atom_t targets = Atom("TARGETS");
     const xcb_atom_t incr = Atom("INCR");
-    const xcb_atom_t wanted = type.empty() ? kNone : Atom(type.c_str());
+    // What it lists besides TARGETS; the data it sends, if any, is of the
+    // first.
+    std::vector<std::string> names;
+    if (mode == "announce-text")
+        names = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"};
+    else if (!type.empty())
+        names = {type};
+    std::vector<xcb_atom_t> listed = {targets};
+    for (const std::string& name : names)
+        listed.push_back(Atom(name.c_str()));
+    const xcb_atom_t wanted = listed.size() > 1 ? listed[1] : kNone;
 
     const xcb_window_t window = xcb_generate_id(g_x);
     xcb_create_window(g_x, XCB_COPY_FROM_PARENT, window, g_screen->root, 0, 0, 1, 1, 0,
@@ -193,23 +207,28 @@ int main(int argc, char** argv) {
             const xcb_atom_t property =
                 request.property == XCB_ATOM_NONE ? request.target : request.property;
             if (request.target == targets) {
-                const xcb_atom_t list[] = {targets, wanted};
                 xcb_change_property(g_x, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                    XCB_ATOM_ATOM, 32, 2, list);
+                                    XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(listed.size()),
+                                    listed.data());
                 Notify(request, property);
                 continue;
             }
-            if (request.target != wanted) {
+            const auto at = std::find(listed.begin() + 1, listed.end(), request.target);
+            if (at == listed.end()) {
                 Notify(request, XCB_ATOM_NONE);
                 continue;
             }
-            Say("request " + type);
+            Say("request " + names[static_cast<std::size_t>(at - listed.begin() - 1)]);
             if (cover && !covered) {
                 covered = true;
                 CoverAndProbe(probe);
             }
-            if (mode == "announce")
+            if (mode == "announce" || mode == "announce-text")
                 continue;
+            if (request.target != wanted) {
+                Notify(request, XCB_ATOM_NONE);
+                continue;
+            }
             if (mode == "serve") {
                 xcb_change_property(g_x, XCB_PROP_MODE_REPLACE, request.requestor, property, wanted,
                                     8, static_cast<std::uint32_t>(file.size()), file.data());

@@ -529,6 +529,62 @@ TEST_P(PasteFromOwner, GivesUpWithinAFewSeconds) {
 INSTANTIATE_TEST_SUITE_P(Owners, PasteFromOwner, ::testing::ValuesIn(kOwners + 1, kOwners + 4),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl+V in an edit field takes the first line of another program's text;
+// an owner that never sends it is given up on within a few seconds, the
+// field as it was.
+struct FieldPasteCase {
+    const char* name;
+    const char* mode;    // of the owner
+    const char* type;    // what it serves the text as, if it does
+    const char* served;  // the text
+    const char* field;   // the width field afterwards: it held "40", the caret at its end
+};
+
+constexpr char kPastedLine[] = "40Gr\303\266\303\237e 7";
+
+const FieldPasteCase kFieldPastes[] = {
+    {"utf8", "serve", "UTF8_STRING", "Gr\303\266\303\237e 7\r\nsecond line\n", kPastedLine},
+    {"latin1", "serve", "STRING", "Gr\366\337e 7\nsecond line", kPastedLine},
+    {"never_sent", "announce-text", nullptr, nullptr, "40"},
+    {"answers_nothing", "silent", nullptr, nullptr, "40"},
+};
+
+class FieldPaste : public MisbehavingOwner, public ::testing::WithParamInterface<FieldPasteCase> {};
+
+TEST_P(FieldPaste, FirstLineOrGivesUp) {
+    const FieldPasteCase& c = GetParam();
+    constexpr SHORT kWidthField = 100;  // of Change Size
+    files = {Write("DOC.BMP", harness::MakeFile(PatternDib(40, 30)))};
+    std::vector<std::string> owner = {c.mode};
+    if (c.served) {
+        const std::string text = c.served;
+        owner = {c.mode, c.type, Write("text", Bytes(text.begin(), text.end()))};
+    }
+    double seconds = -1;
+    std::string field;
+    Run({harness::ChooseOpen, [&](DibWindow&) { Own(owner); },
+         [&](DibWindow& w) {
+             automation::OnDialog([&](HWND d, const std::string&) {
+                 SetFocus(GetDlgItem(d, kWidthField));
+                 automation::SendKey(VK_END);
+                 automation::ProcessPending();
+                 const Clock::time_point pressed = Clock::now();
+                 automation::SendKey('V', true);
+                 automation::ProcessPending();
+                 seconds = SecondsSince(pressed);
+                 field = automation::WindowText(GetDlgItem(d, kWidthField));
+                 automation::ClickButton(d, IDCANCEL);
+             });
+             EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_SIZE));
+         }});
+    EXPECT_EQ(field, c.field) << c.name;
+    EXPECT_LT(seconds, 4.5) << c.name;
+    EXPECT_TRUE(boxes.empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FieldPaste, ::testing::ValuesIn(kFieldPastes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // While a paste waits, the window repaints: uncovered, it shows again what
 // it shows now (the image is gone by then), not what covered it.
 TEST_F(MisbehavingOwner, WindowRepaintsWhileAPasteWaits) {

@@ -1,8 +1,8 @@
 #include "platform/qt/testing/present_timing.h"
 
 #include "platform/gdi/surface.h"
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window_table.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -34,7 +34,7 @@ double MedianMs(int count, Fn fn) {
 }
 
 ClientArea* ClientOf(HWND window) {
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     return w && w->native && w->surface ? static_cast<Native*>(w->native)->client : nullptr;
 }
 
@@ -51,7 +51,7 @@ double MedianClientCopyMs(HWND window, int count) {
     ClientArea* client = ClientOf(window);
     QBackingStore* store = client ? client->QWidget::window()->backingStore() : nullptr;
     const auto* buffer = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     std::ptrdiff_t stride = 0;
     const std::uint32_t* pixels = w ? gdi::SurfaceArgbPixels(w->surface, &stride) : nullptr;
     if (!buffer || !pixels)

@@ -1,7 +1,7 @@
 #include "platform/qt/testing/real_drop.h"
 
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window_table.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -36,7 +36,7 @@ std::string ActionName(Qt::DropAction action) {
 
 bool DropRealUrls(HWND window, const std::vector<std::string>& urls) {
     g_lastAction.clear();
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
     QWidget* target = n ? n->client : nullptr;
     if (!target || !target->isVisible())

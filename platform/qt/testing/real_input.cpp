@@ -1,7 +1,7 @@
 #include "platform/qt/testing/real_input.h"
 
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window_table.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -106,7 +106,7 @@ bool PressRealKey(WORD virtualKey, bool down) {
 }
 
 bool ClickReal(HWND window, bool alt) {
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
     QWidget* target = n ? n->client : nullptr;
     if (!target || !target->isVisible())
@@ -130,7 +130,7 @@ bool PopupMenuOpen() {
 }
 
 bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift, bool ctrl) {
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
     if (!n)
         return false;

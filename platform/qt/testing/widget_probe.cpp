@@ -1,7 +1,7 @@
 #include "platform/qt/testing/widget_probe.h"
 
+#include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/user/window_table.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -119,7 +119,7 @@ std::string RoleName(QAccessible::Role role) {
 }
 
 QAccessibleInterface* InterfaceOf(HWND window) {
-    const user::Window* w = user::Lookup(window);
+    const user::WindowView* w = LookupWindow(window);
     const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
     if (!n)
         return nullptr;
