@@ -5,6 +5,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/testing/foreign_clipboard.h"
+#include "platform/qt/testing/real_input.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
@@ -135,10 +136,10 @@ void ClickClient(HWND window, SHORT x, SHORT y) {
 }
 
 void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
-    user::Window* w = user::Lookup(window);
+    const user::Window* w = user::Lookup(window);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return;
-    if (qtbackend::DriveScrollBar(*w, bar, code, pos))
+    if (qtbackend::testing::DriveRealScrollBar(window, bar, code, pos))
         return;
     user::OnNativeScroll(window, bar, code, pos);
     if (code != SB_THUMBTRACK && code != SB_ENDSCROLL) {
@@ -147,10 +148,10 @@ void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
 }
 
 void ResizeWindow(HWND frame, SHORT width, SHORT height) {
-    user::Window* w = user::Lookup(frame);
+    const user::Window* w = user::Lookup(frame);
     if (!w || (w->style & WS_CHILD))
         return;
-    qtbackend::ResizeTopLevel(*w, width, height);
+    qtbackend::testing::ResizeRealWindow(frame, width, height);
 }
 
 void ClickCloseBox(HWND frame) {
