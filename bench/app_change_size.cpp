@@ -6,7 +6,7 @@
 #include "bench/app_measure.h"
 #include "bench/app_program_driver.h"
 #include "image/dib.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 
 #include <cstdio>
 #include <cstring>

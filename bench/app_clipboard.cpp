@@ -4,7 +4,7 @@
 #include "app/dib_window.h"
 #include "bench/app_measure.h"
 #include "bench/app_program_driver.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include "bench/app_program_driver.h"
 #include "image/dib.h"
 #include "ops/invert_colors.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "view/dib_view.h"
 
 #include <algorithm>

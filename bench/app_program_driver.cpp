@@ -3,7 +3,7 @@
 #include "app/command_ids.h"
 #include "app/dib_window.h"
 #include "framework/application.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "view/dib_view.h"
 
 #include <cstdint>

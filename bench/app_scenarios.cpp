@@ -7,8 +7,8 @@
 #include "bench/app_program_driver.h"
 #include "bench/app_shown_pixels.h"
 #include "image/dib.h"
-#include "platform/automation.h"
 #include "platform/qt/testing/present_timing.h"
+#include "platform/testing/automation.h"
 #include "view/dib_view.h"
 #include "view/view_geometry.h"
 

@@ -3,7 +3,7 @@
 #include "app/command_ids.h"
 #include "app/dib_window.h"
 #include "bench/app_bmp_file.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "view/dib_view.h"
 #include "view/view_geometry.h"
 

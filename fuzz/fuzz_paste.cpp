@@ -7,7 +7,7 @@
 #include "fuzz/use_image.h"
 #include "image/dib_from_bitmap.h"
 #include "image/duplicate_block.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 
 #include <cstdlib>
 #include <string>

@@ -4,8 +4,8 @@
 // own malformed and well-formed files; the pictures another program may
 // offer are made through Qt's codecs, or by hand where Qt writes no such
 // file.
-#include "platform/automation.h"
 #include "platform/qt/testing/pictures.h"
+#include "platform/testing/automation.h"
 #include "tests/crc32.h"
 #include "tests/malformed/malformed_files.h"
 

@@ -2,7 +2,7 @@
 // custom colours in and, after OK, out again.
 
 #include "platform/qt/qt_color_dialog.h"
-#include "platform/user/automation_parts.h"
+#include "platform/user/interposer.h"
 #include "platform/user/modal_loop.h"
 
 #include <algorithm>
@@ -13,21 +13,22 @@ namespace {
 
 constexpr COLORREF kRgbMask = 0x00FFFFFFu;
 
-std::optional<COLORREF> AskHandler(HWND owner, COLORREF initial, COLORREF (&custom)[16]) {
-    const auto handler = user::Modal().chooseColor;  // may replace itself while it runs
-    automation::ChooseColorCall call{owner, initial, {}};
-    std::copy(std::begin(custom), std::end(custom), std::begin(call.custom));
+// The custom colours change only when the answer is a colour.
+std::optional<COLORREF> AskStandIn(HWND owner, const user::Interposer::ColorAnswer& answerer,
+                                   COLORREF (&custom)[16]) {
+    COLORREF offered[16];
+    std::copy(std::begin(custom), std::end(custom), std::begin(offered));
     std::optional<COLORREF> answer;
     bool asked = false;
     user::RunModalLoop(owner, [&]() {
         if (!asked) {
             asked = true;
-            answer = handler(call);
+            answer = answerer(offered);
         }
         return true;
     });
     if (answer)
-        std::copy(std::begin(call.custom), std::end(call.custom), std::begin(custom));
+        std::copy(std::begin(offered), std::end(offered), std::begin(custom));
     return answer;
 }
 
@@ -63,8 +64,11 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
     }
     std::optional<COLORREF> choice;
     try {
-        choice = user::Modal().chooseColor ? AskHandler(cc->hwndOwner, initial, custom)
-                                           : AskUser(cc->hwndOwner, initial, custom);
+        user::Interposer* interposer = user::InstalledInterposer();
+        const user::Interposer::ColorAnswer answerer =
+            interposer ? interposer->ColorChooserOpens(cc->hwndOwner, initial) : nullptr;
+        choice = answerer ? AskStandIn(cc->hwndOwner, answerer, custom)
+                          : AskUser(cc->hwndOwner, initial, custom);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

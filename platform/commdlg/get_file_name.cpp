@@ -4,7 +4,7 @@
 // asked for again.
 
 #include "platform/qt/qt_file_dialog.h"
-#include "platform/user/automation_parts.h"
+#include "platform/user/interposer.h"
 #include "platform/user/modal_loop.h"
 
 #include <algorithm>
@@ -131,20 +131,25 @@ SHORT Tell(const Dialog& d, const std::string& text, UINT style) {
     return MessageBox(d.ofn->hwndOwner, text.c_str(), d.caption.c_str(), style);
 }
 
-std::optional<std::string> AskHandler(const Dialog& d, const std::string& start) {
-    user::ModalAutomation& modal = user::Modal();
-    const auto handler = modal.fileDialog;  // may replace itself while it runs
-    automation::FileDialogCall call{d.save, d.ofn->hwndOwner, start, std::string(), d.ofn->Flags};
-    if (!d.filters.empty() && !d.filters.front().patterns.empty()) {
-        call.filter = d.filters.front().patterns.front();
-    }
-    modal.fileDialogLog.push_back(call);
+// The answer of whoever stands in for the user, if anyone does.
+user::Interposer::PathAnswer StandIn(const Dialog& d, const std::string& start) {
+    user::Interposer* interposer = user::InstalledInterposer();
+    if (!interposer)
+        return nullptr;
+    std::string filter;
+    if (!d.filters.empty() && !d.filters.front().patterns.empty())
+        filter = d.filters.front().patterns.front();
+    return interposer->FileDialogOpens(d.save, d.ofn->hwndOwner, start, filter, d.ofn->Flags);
+}
+
+std::optional<std::string> AskStandIn(const Dialog& d,
+                                      const user::Interposer::PathAnswer& answerer) {
     std::optional<std::string> answer;
     bool asked = false;
     user::RunModalLoop(d.ofn->hwndOwner, [&]() {
         if (!asked) {
             asked = true;
-            answer = handler(call);
+            answer = answerer();
         }
         return true;
     });
@@ -257,8 +262,9 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
         Dialog d = DialogFor(ofn, save);
         std::string start(ofn->lpstrFile, BoundedLength(ofn->lpstrFile, ofn->nMaxFile));
         for (;;) {
+            const user::Interposer::PathAnswer answerer = StandIn(d, start);
             const std::optional<std::string> choice =
-                user::Modal().fileDialog ? AskHandler(d, start) : AskUser(d, start);
+                answerer ? AskStandIn(d, answerer) : AskUser(d, start);
             if (!choice)
                 return FALSE;
             const std::string path = Absolute(*choice);

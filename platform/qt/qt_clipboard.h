@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qtbackend {
@@ -86,13 +85,5 @@ bool OnX11();
 // Runs `task` on the GUI thread when its event loop next runs (also inside
 // modal loops and waits); from any thread.
 void PostToGuiThread(std::function<void()> task);
-
-// For tests: the desktop clipboard as another program sees it.
-
-// Replaces the content as another program would: each MIME type with its
-// bytes (a type with no bytes is announced without data).
-void PutForeignClipboard(
-    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types);
-std::vector<std::uint8_t> ClipboardBytes(const std::string& type);
 
 }  // namespace qtbackend

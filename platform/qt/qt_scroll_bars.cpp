@@ -98,45 +98,4 @@ void ApplyScrollBar(const user::WindowView& w, int bar) {
     b->setVisible(w.barShown[bar]);
 }
 
-bool DriveScrollBar(const user::WindowView& w, int bar, WPARAM code, int pos) {
-    Native* n = NativeOf(w);
-    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w.barShown[bar])
-        return false;
-    QScrollBar* b = n->bars[bar];
-    switch (code) {
-        case SB_LINEUP:
-            b->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return true;
-        case SB_LINEDOWN:
-            b->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return true;
-        case SB_PAGEUP:
-            b->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return true;
-        case SB_PAGEDOWN:
-            b->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return true;
-        case SB_TOP:
-            b->triggerAction(QAbstractSlider::SliderToMinimum);
-            return true;
-        case SB_BOTTOM:
-            b->triggerAction(QAbstractSlider::SliderToMaximum);
-            return true;
-        case SB_THUMBTRACK:
-            b->setSliderDown(true);
-            b->setSliderPosition(pos);
-            return true;
-        case SB_THUMBPOSITION:
-            if (!b->isSliderDown()) {
-                b->setSliderDown(true);
-                b->setSliderPosition(pos);
-            }
-            b->setSliderPosition(pos);
-            b->setSliderDown(false);
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace qtbackend

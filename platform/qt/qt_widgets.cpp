@@ -514,16 +514,6 @@ void ApplyGeometry(const user::WindowView& w, bool moveOuter) {
     }
 }
 
-void ResizeTopLevel(const user::WindowView& w, int width, int height) {
-    Native* n = NativeOf(w);
-    if (!n || !n->frame || !n->frame->isWindow())
-        return;
-    const HWND h = w.handle;
-    n->frame->resize(std::max(width, 1), std::max(height, 1));
-    // The resize event may come later from the platform; report the size now.
-    TheHost().OnNativeResize(h, n->frame->width(), n->frame->height());
-}
-
 void ApplyVisible(const user::WindowView& w) {
     Native* n = NativeOf(w);
     if (n)

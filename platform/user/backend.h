@@ -96,14 +96,10 @@ void DestroyNative(const user::WindowView& w);
 // The client area and bars, and the outer rectangle unless the real window
 // has just been resized by the user.
 void ApplyGeometry(const user::WindowView& w, bool moveOuter);
-// Resizes a top-level window as the user would (minimum size honoured).
-void ResizeTopLevel(const user::WindowView& w, int width, int height);
 void ApplyVisible(const user::WindowView& w);
 void ApplyEnabled(const user::WindowView& w);
 void ApplyText(const user::WindowView& w);
 void ApplyScrollBar(const user::WindowView& w, int bar);
-// Acts on the real scroll bar as a user would; false when it is not shown.
-bool DriveScrollBar(const user::WindowView& w, int bar, WPARAM code, int pos);
 void ApplyMinimumSize(const user::WindowView& w, int width, int height);
 // The window takes file drags from the desktop, or stops taking them, as
 // w.acceptFiles says.

@@ -2,7 +2,7 @@
 // the address of one entry of a fixed table, so any other value is refused.
 
 #include "platform/qt/qt_cursor.h"
-#include "platform/user/automation_parts.h"
+#include "platform/user/interposer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,11 @@ StockCursor g_cursors[] = {
 
 // Null while the cursor is hidden.
 StockCursor* g_shown = &g_cursors[0];
+
+void Announce(const StockCursor* shown) {
+    if (user::Interposer* interposer = user::InstalledInterposer())
+        interposer->CursorShown(shown ? MAKEINTRESOURCE(shown->id) : nullptr);
+}
 
 StockCursor* Find(HCURSOR cursor) {
     for (StockCursor& c : g_cursors) {
@@ -51,6 +56,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (!cursor) {
         g_shown = nullptr;
         qtbackend::ShowCursorShape(qtbackend::CursorShape::Hidden);
+        Announce(nullptr);
         return previous;
     }
     StockCursor* next = Find(cursor);
@@ -59,19 +65,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (next != g_shown) {
         g_shown = next;
         qtbackend::ShowCursorShape(next->shape);
+        Announce(next);
     }
     return previous;
 }
-
-namespace user {
-
-LPCSTR CursorShown() {
-    return g_shown ? MAKEINTRESOURCE(g_shown->id) : nullptr;
-}
-
-void ResetCursor() {
-    g_shown = &g_cursors[0];
-    qtbackend::ShowCursorShape(qtbackend::CursorShape::Arrow);
-}
-
-}  // namespace user

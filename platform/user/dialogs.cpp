@@ -6,8 +6,8 @@
 #include "platform/user/backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/create_window.h"
-#include "platform/user/dialog_automation.h"
 #include "platform/user/focus.h"
+#include "platform/user/interposer.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/mnemonic.h"
 #include "platform/user/modal_loop.h"
@@ -16,7 +16,6 @@
 #include "platform/user/window_table.h"
 
 #include <cctype>
-#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,16 +23,6 @@
 namespace user {
 
 namespace {
-
-std::function<void(HWND, const std::string&)>& DialogHandler() {
-    static std::function<void(HWND, const std::string&)> handler;
-    return handler;
-}
-
-std::vector<HWND>& PendingDialogs() {
-    static std::vector<HWND> pending;
-    return pending;
-}
 
 bool CanFocus(const Window& c) {
     if (!c.visible || !c.enabled)
@@ -214,24 +203,11 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
         x = o->x + (o->width - width) / 2;
         y = o->y + (o->height - height) / 2;
     }
-    std::string name;
-    try {
-        if (IS_INTRESOURCE(templateName)) {
-            name = std::to_string(reinterpret_cast<std::uintptr_t>(templateName));
-            name.insert(name.begin(), '#');
-        } else {
-            name = templateName;
-        }
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
     const DWORD style = (t->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     const HWND dialog =
         CreateWindowOfKind(kDialogClass, t->caption ? t->caption : "", style, x, y, width, height,
-                           owner, nullptr, nullptr, nullptr, [proc, &name](Window& w) {
-                               w.dlgProc = proc;
-                               w.templateName = name;
-                           });
+                           owner, nullptr, nullptr, nullptr,
+                           [proc](Window& w) { w.dlgProc = proc; });
     if (!dialog)
         return nullptr;
     for (std::size_t i = 0; i < t->itemCount; ++i) {
@@ -267,14 +243,22 @@ HWND BuildDialog(LPCSTR templateName, HWND owner, DLGPROC proc) {
     return dialog;
 }
 
-void QueueHandler(HWND dialog) {
-    if (!DialogHandler())
+// A template named by number reads "#<number>".
+void AnnounceDialog(HWND dialog, LPCSTR templateName) {
+    Interposer* interposer = InstalledInterposer();
+    if (!interposer)
         return;
     try {
-        PendingDialogs().push_back(dialog);
+        std::string name;
+        if (IS_INTRESOURCE(templateName)) {
+            name = std::to_string(reinterpret_cast<std::uintptr_t>(templateName));
+            name.insert(name.begin(), '#');
+        } else {
+            name = templateName;
+        }
+        interposer->DialogReady(dialog, name);
     } catch (const std::bad_alloc&) {
     }
-    qtbackend::Wake();
 }
 
 }  // namespace
@@ -291,28 +275,6 @@ HWND LabelBefore(HWND control) {
         return before && before->kind == Kind::Static ? before->handle : nullptr;
     }
     return nullptr;
-}
-
-void RunPendingDialogHandlers() {
-    while (!PendingDialogs().empty()) {
-        const HWND dialog = PendingDialogs().front();
-        PendingDialogs().erase(PendingDialogs().begin());
-        const Window* w = Lookup(dialog);
-        if (!w || w->ended || !DialogHandler())
-            continue;
-        const std::string name = w->templateName;
-        auto handler = DialogHandler();
-        handler(dialog, name);
-    }
-}
-
-void SetDialogHandler(std::function<void(HWND, const std::string&)> handler) {
-    DialogHandler() = std::move(handler);
-}
-
-void ResetDialogAutomation() {
-    DialogHandler() = nullptr;
-    PendingDialogs().clear();
 }
 
 LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -379,7 +341,7 @@ SHORT DialogBox(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
     ShowWindow(dialog, SW_SHOW);
     if (user::Window* w = user::Lookup(dialog))
         qtbackend::Activate(*w);
-    user::QueueHandler(dialog);
+    user::AnnounceDialog(dialog, templateName);
     user::RunModalLoop(
         nullptr,
         [dialog] {
@@ -407,7 +369,7 @@ HWND CreateDialog(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc) {
         return nullptr;
     if (user::Window* w = user::Lookup(dialog); w && w->visible)
         qtbackend::Activate(*w);
-    user::QueueHandler(dialog);
+    user::AnnounceDialog(dialog, templateName);
     return dialog;
 }
 

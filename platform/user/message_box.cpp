@@ -2,7 +2,7 @@
 // modal loop so that the owner keeps getting its messages (paints, timers).
 
 #include "platform/qt/qt_message_box.h"
-#include "platform/user/automation_parts.h"
+#include "platform/user/interposer.h"
 #include "platform/user/modal_loop.h"
 
 #include <new>
@@ -51,16 +51,15 @@ SHORT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         return 0;
     try {
         const Buttons buttons = ButtonsFor(style);
-        const automation::MessageBoxCall call{owner, text ? text : "", caption ? caption : "Error",
-                                              style};
-        user::ModalAutomation& modal = user::Modal();
-        // A copy: the handler may replace itself while it runs.
-        const auto handler = modal.messageBox;
-        if (handler)
-            modal.messageBoxLog.push_back(call);
+        const std::string shownText = text ? text : "";
+        const std::string shownCaption = caption ? caption : "Error";
+        user::Interposer* interposer = user::InstalledInterposer();
+        const user::Interposer::ButtonAnswer answerer =
+            interposer ? interposer->MessageBoxOpens(owner, shownText, shownCaption, style)
+                       : nullptr;
 
         bool closed = false;
-        auto box = qtbackend::QtMessageBox::Open(owner, call.text, call.caption, IconFor(style),
+        auto box = qtbackend::QtMessageBox::Open(owner, shownText, shownCaption, IconFor(style),
                                                  buttons.ids, buttons.escape, [&closed]() {
                                                      closed = true;
                                                      PostMessage(nullptr, WM_NULL, 0, 0);
@@ -68,11 +67,11 @@ SHORT MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         if (!box)
             return 0;
 
-        bool answered = !handler;
+        bool answered = !answerer;
         user::RunModalLoop(owner, [&]() {
             if (!answered && !closed) {
                 answered = true;
-                const SHORT answer = handler(call);
+                const SHORT answer = answerer();
                 if (!box->Press(answer))
                     box->Dismiss();
             }

@@ -3,8 +3,8 @@
 #include "platform/user/message_queue.h"
 
 #include "platform/user/backend.h"
-#include "platform/user/dialog_automation.h"
 #include "platform/user/focus.h"
+#include "platform/user/interposer.h"
 #include "platform/user/window_layout.h"
 #include "platform/user/window_lifetime.h"
 #include "platform/user/window_table.h"
@@ -178,8 +178,13 @@ void SetMessagePos(int x, int y) {
                    std::memory_order_relaxed);
 }
 
+void QueueRanDry() {
+    if (Interposer* interposer = InstalledInterposer())
+        interposer->QueueRanDry();
+}
+
 void RunIdleHooks() {
-    RunPendingDialogHandlers();
+    QueueRanDry();
     if (g_inHooks || Hooks().empty())
         return;
     g_inHooks = true;
@@ -362,8 +367,8 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
     if (user::Take(msg, window, first, last, remove))
         return TRUE;
     // A loop that peeks does not wait: the idle hooks are left to the loops
-    // that do, and only the dialogs made meanwhile get their handlers.
-    user::RunPendingDialogHandlers();
+    // that do.
+    user::QueueRanDry();
     return user::Take(msg, window, first, last, remove) ? TRUE : FALSE;
 }
 

@@ -2,7 +2,7 @@
 // is looked up by name, in any letter case, in the program's data folders.
 
 #include "platform/qt/qt_help_window.h"
-#include "platform/user/automation_parts.h"
+#include "platform/user/interposer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -135,34 +135,28 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD) {
     if (!helpFile)
         return FALSE;
     try {
-        automation::HelpCall call{helpFile, std::string(), std::string()};
+        const std::string requested = helpFile;
+        std::string shownPath;
         std::optional<std::string> page;
-        if (auto path = FindHelpFile(call.requested)) {
+        if (auto path = FindHelpFile(requested)) {
             page = ReadSmallFile(*path);
             std::error_code ec;
             const fs::path absolute = fs::absolute(*path, ec);
             if (page)
-                call.shownPath = (ec ? *path : absolute).lexically_normal().string();
+                shownPath = (ec ? *path : absolute).lexically_normal().string();
         }
+        std::string shownText;
         if (page) {
-            const fs::path folder = fs::path(call.shownPath).parent_path();
-            call.shownText =
-                qtbackend::ShowHelpPage(owner, Title(call.requested), *page, folder.string());
+            const fs::path folder = fs::path(shownPath).parent_path();
+            shownText = qtbackend::ShowHelpPage(owner, Title(requested), *page, folder.string());
         } else {
-            const std::string message = "The help file " + call.requested + " could not be found.";
-            call.shownText = qtbackend::ShowHelpMessage(owner, Title(call.requested), message);
+            const std::string message = "The help file " + requested + " could not be found.";
+            shownText = qtbackend::ShowHelpMessage(owner, Title(requested), message);
         }
-        user::Modal().helpLog.push_back(std::move(call));
+        if (user::Interposer* interposer = user::InstalledInterposer())
+            interposer->HelpShown(requested, shownPath, shownText);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }
     return TRUE;
 }
-
-namespace user {
-
-void CloseHelp() {
-    qtbackend::CloseHelpWindow();
-}
-
-}  // namespace user

@@ -36,7 +36,6 @@ struct Window : WindowView {
     DLGPROC dlgProc = nullptr;
     bool ended = false;
     SHORT result = 0;
-    std::string templateName;
 };
 
 }  // namespace user

@@ -1,9 +1,9 @@
 // Window state: visibility, geometry, text, window words, input state, focus.
 #include "platform/user/focus.h"
 
-#include "platform/user/automation_parts.h"
 #include "platform/user/backend.h"
 #include "platform/user/controls.h"
+#include "platform/user/interposer.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
 #include "platform/user/window_layout.h"
@@ -20,11 +20,6 @@ namespace {
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
 
-std::function<void(HWND, const std::string&)>& TextObserver() {
-    static std::function<void(HWND, const std::string&)> observer;
-    return observer;
-}
-
 void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
     if (sized)
         ClientSizeChanged(w, oldW, oldH, true);
@@ -36,10 +31,6 @@ void SendMoveAndSize(Window& w, bool moved, bool sized, int oldW, int oldH) {
 }
 
 }  // namespace
-
-void SetTextObserver(std::function<void(HWND, const std::string&)> observer) {
-    TextObserver() = std::move(observer);
-}
 
 HWND FocusWindow() {
     return Lookup(g_focus) ? g_focus : nullptr;
@@ -198,11 +189,10 @@ void SetWindowText(HWND window, LPCSTR text) {
     qtbackend::ApplyText(*w);
     if (w->kind == user::Kind::Edit)
         user::NotifyParent(*w, EN_CHANGE);
-    if (const user::Window* live = user::Lookup(window); live && user::TextObserver()) {
+    user::Interposer* interposer = user::InstalledInterposer();
+    if (const user::Window* live = user::Lookup(window); live && interposer) {
         try {
-            const std::string shown = live->text;
-            auto observer = user::TextObserver();
-            observer(window, shown);
+            interposer->TextSet(window, live->text);
         } catch (const std::bad_alloc&) {
         }
     }

@@ -8,7 +8,7 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "image/dib.h"
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "platform/win16.h"
 #include "view/dib_view.h"
 

@@ -1,11 +1,11 @@
 // The open and save dialogs and the colour chooser: what reaches a test's
 // handler, the checks every choice goes through, and the real Qt dialogs.
 
-#include "platform/automation.h"
 #include "platform/qt/qt_color_dialog.h"
 #include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/testing/real_input.h"
 #include "platform/qt/testing/widget_probe.h"
+#include "platform/testing/automation.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Message boxes, cursors, help and session end, driven
 // through the automation interface on the offscreen platform.
 
-#include "platform/automation.h"
 #include "platform/qt/qt_help_window.h"
 #include "platform/qt/testing/real_input.h"
 #include "platform/qt/testing/widget_probe.h"
+#include "platform/testing/automation.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

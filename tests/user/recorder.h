@@ -1,7 +1,7 @@
 // A window class whose procedure records every message, for the user tests.
 #pragma once
 
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 #include "platform/win16.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace qtbackend::testing {
 
 namespace {
@@ -149,6 +151,58 @@ bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift, bool ctrl
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
     return true;
+}
+
+bool DriveRealScrollBar(HWND window, int bar, WPARAM code, int pos) {
+    const user::WindowView* w = LookupWindow(window);
+    Native* n = w ? NativeOf(*w) : nullptr;
+    if (!n || bar < 0 || bar > 1 || !n->bars[bar] || !w->barShown[bar])
+        return false;
+    QScrollBar* b = n->bars[bar];
+    switch (code) {
+        case SB_LINEUP:
+            b->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return true;
+        case SB_LINEDOWN:
+            b->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return true;
+        case SB_PAGEUP:
+            b->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return true;
+        case SB_PAGEDOWN:
+            b->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return true;
+        case SB_TOP:
+            b->triggerAction(QAbstractSlider::SliderToMinimum);
+            return true;
+        case SB_BOTTOM:
+            b->triggerAction(QAbstractSlider::SliderToMaximum);
+            return true;
+        case SB_THUMBTRACK:
+            b->setSliderDown(true);
+            b->setSliderPosition(pos);
+            return true;
+        case SB_THUMBPOSITION:
+            if (!b->isSliderDown()) {
+                b->setSliderDown(true);
+                b->setSliderPosition(pos);
+            }
+            b->setSliderPosition(pos);
+            b->setSliderDown(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ResizeRealWindow(HWND frame, int width, int height) {
+    const user::WindowView* w = LookupWindow(frame);
+    Native* n = w ? NativeOf(*w) : nullptr;
+    if (!n || !n->frame || !n->frame->isWindow())
+        return;
+    n->frame->resize(std::max(width, 1), std::max(height, 1));
+    // The resize event may come later from the platform; report the size now.
+    TheHost().OnNativeResize(frame, n->frame->width(), n->frame->height());
 }
 
 }  // namespace qtbackend::testing

@@ -1,6 +1,7 @@
 // Real keyboard and wheel input for tests and the demo: events delivered as the
 // desktop delivers them, through Qt's shortcut handling and event filters,
-// to the focus widget, the open popup menu or the active window.
+// to the focus widget, the open popup menu or the active window; and the
+// real scroll bars and frames acted on as a user acts on them.
 #pragma once
 
 #include "platform/win16.h"
@@ -25,5 +26,12 @@ enum class Over { Client, HorizontalBar, VerticalBar };
 // desktop's wheel events are, with Shift or Ctrl held as asked; false when
 // that part is not shown.
 bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift = false, bool ctrl = false);
+// Acts on the real scroll bar `bar` (SB_HORZ, SB_VERT) of `window` as a user
+// would: code SB_*, with `pos` for SB_THUMBPOSITION and SB_THUMBTRACK. False
+// when the bar is not shown or the code is not a user's.
+bool DriveRealScrollBar(HWND window, int bar, WPARAM code, int pos);
+// Resizes the real frame of a top-level window as the user would (its
+// minimum size honoured) and reports the size it took.
+void ResizeRealWindow(HWND frame, int width, int height);
 
 }  // namespace qtbackend::testing

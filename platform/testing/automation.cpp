@@ -1,18 +1,19 @@
 // The automation interface for tests: input through the real paths and
 // read-back of what windows show.
-#include "platform/automation.h"
+#include "platform/testing/automation.h"
 
 #include "platform/gdi/surface.h"
 #include "platform/qt/qt_clipboard.h"
-#include "platform/user/automation_parts.h"
+#include "platform/qt/testing/foreign_clipboard.h"
+#include "platform/qt/testing/real_input.h"
 #include "platform/user/backend.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
-#include "platform/user/dialog_automation.h"
 #include "platform/user/focus.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
+#include "platform/testing/stand_in.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_lifetime.h"
 #include "platform/user/window_system.h"
@@ -27,10 +28,12 @@ void InitRuntime(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::EnsureApplication(argc, argv);
     user::InitWindowSystem();
+    InstallStandIn();
 }
 
 void Reset() {
-    user::ResetDialogAutomation();
+    InstallStandIn();
+    ForgetDialogs();
     for (int round = 0; round < 4; ++round) {
         const std::vector<HWND> all = user::AllWindows();
         if (all.empty())
@@ -47,7 +50,7 @@ void Reset() {
     user::ResetMenus();
     user::ClearQueue();
     user::ResetIdleHooks();
-    user::ResetModalAutomation();
+    ResetStandIn();
     user::ResetClipboard();
     SetFocus(nullptr);
     user::SetActive(nullptr);
@@ -78,10 +81,6 @@ void ProcessPending(HWND frame, HACCEL accel) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-}
-
-void OnDialog(std::function<void(HWND dialog, const std::string& templateName)> handler) {
-    user::SetDialogHandler(std::move(handler));
 }
 
 void ClickButton(HWND dialog, SHORT id) {
@@ -137,10 +136,10 @@ void ClickClient(HWND window, SHORT x, SHORT y) {
 }
 
 void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
-    user::Window* w = user::Lookup(window);
+    const user::Window* w = user::Lookup(window);
     if (!w || (bar != SB_HORZ && bar != SB_VERT))
         return;
-    if (qtbackend::DriveScrollBar(*w, bar, code, pos))
+    if (qtbackend::testing::DriveRealScrollBar(window, bar, code, pos))
         return;
     user::OnNativeScroll(window, bar, code, pos);
     if (code != SB_THUMBTRACK && code != SB_ENDSCROLL) {
@@ -149,10 +148,10 @@ void ScrollBarAction(HWND window, SHORT bar, WPARAM code, SHORT pos) {
 }
 
 void ResizeWindow(HWND frame, SHORT width, SHORT height) {
-    user::Window* w = user::Lookup(frame);
+    const user::Window* w = user::Lookup(frame);
     if (!w || (w->style & WS_CHILD))
         return;
-    qtbackend::ResizeTopLevel(*w, width, height);
+    qtbackend::testing::ResizeRealWindow(frame, width, height);
 }
 
 void ClickCloseBox(HWND frame) {
@@ -209,7 +208,7 @@ std::string WindowText(HWND window) {
 
 void PutForeignClipboard(
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& types) {
-    qtbackend::PutForeignClipboard(types);
+    qtbackend::testing::PutForeignClipboard(types);
 }
 
 std::vector<std::string> DesktopClipboardTypes() {
@@ -217,7 +216,7 @@ std::vector<std::string> DesktopClipboardTypes() {
 }
 
 std::vector<std::uint8_t> DesktopClipboardBytes(const std::string& type) {
-    return qtbackend::ClipboardBytes(type);
+    return qtbackend::testing::ClipboardBytes(type);
 }
 
 }  // namespace automation

@@ -1,6 +1,7 @@
 // Automation of the window system, for tests: answers to every modal
 // interaction, input through the real paths, and read-back of what windows
-// show. Nothing here is used by the program itself.
+// show. It is the library win16_testing, which the program does not link;
+// it answers for the user through platform/user/interposer.h.
 #pragma once
 
 #include "platform/win16.h"
