@@ -3,6 +3,7 @@
 #include "app/command_ids.h"
 #include "framework/application.h"
 #include "framework/message_params.h"
+#include "framework/wrap16.h"
 #include "view/dib_view.h"
 
 #include <algorithm>
@@ -100,8 +101,8 @@ LRESULT DibWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (view != nullptr) {
                 RECT client{};
                 GetClientRect(hwnd, &client);
-                SHORT w = static_cast<SHORT>(static_cast<WORD>(client.right) + 2u);
-                SHORT h = static_cast<SHORT>(static_cast<WORD>(client.bottom) + 2u);
+                SHORT w = Add16(client.right, 2);
+                SHORT h = Add16(client.bottom, 2);
                 MoveWindow(view->hwnd, -1, -1, w, h, TRUE);
             }
             return FrameWindow::WindowProc(message, wParam, lParam);

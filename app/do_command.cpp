@@ -46,7 +46,7 @@ void DibWindow::Zoom(SHORT steps) {
     LONG height = 0;
     if (hasImage) {
         if (const auto* block = static_cast<const BYTE*>(GlobalLock(hDib))) {
-            const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(hDib));
+            const BITMAPINFOHEADER header = CopyDibHeader(block, GlobalSize(hDib));
             width = header.biWidth;
             height = header.biHeight;
             GlobalUnlock(hDib);

@@ -18,7 +18,7 @@ bool DibWindow::KeepColorTable() {
     DWORD length = 0;
     if (const auto* block = static_cast<const BYTE*>(GlobalLock(hDib))) {
         const DWORD size = GlobalSize(hDib);
-        const BITMAPINFOHEADER header = ReadDibHeader(block, size);
+        const BITMAPINFOHEADER header = CopyDibHeader(block, size);
         at = header.biSize & 0xFFFFu;
         length = 4u * DibColorsInBlock(header, size);
         GlobalUnlock(hDib);

@@ -35,7 +35,7 @@ void TimeParts(DibWindow& w, SHORT width, SHORT height, Parts* parts) {
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     if (block == nullptr)
         return;
-    const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
+    const BITMAPINFOHEADER old = CopyDibHeader(block, oldSize);
     HDC dc = CreateCompatibleDC(nullptr);
     Clock::time_point t0 = Clock::now();
     HBITMAP bitmap = CreateBitmap(width, height, 1, 24, nullptr);
@@ -114,7 +114,7 @@ bool RunChangeSize(const std::string& file, SHORT width, SHORT height, int reps)
                 return After::kRepeat;
             const double ms = MillisecondsBetween(round->start, Clock::now());
             const std::uint64_t peak = PeakResidentKb();
-            const BITMAPINFOHEADER h = ReadDibHeader(GlobalLock(w.hDib), GlobalSize(w.hDib));
+            const BITMAPINFOHEADER h = CopyDibHeader(GlobalLock(w.hDib), GlobalSize(w.hDib));
             GlobalUnlock(w.hDib);
             if (h.biWidth != width || h.biHeight != height || h.biBitCount != 24)
                 driver.Fail("the image was not resized");

@@ -37,7 +37,7 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 
 BITMAPINFOHEADER HeaderOf(const DibWindow& w) {
     const void* block = GlobalLock(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, block ? GlobalSize(w.hDib) : 0);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, block ? GlobalSize(w.hDib) : 0);
     if (block != nullptr)
         GlobalUnlock(w.hDib);
     return header;

@@ -95,7 +95,7 @@ void TimePaintParts(DibWindow& w, int iterations, PaintParts* parts) {
     if (block == nullptr)
         return;
     const DWORD size = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, size);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, size);
     const DWORD bits = DibBits(header);
     HDC dc = GetDC(w.view->hwnd);
     SetStretchBltMode(dc, COLORONCOLOR);

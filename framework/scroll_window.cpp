@@ -2,6 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/startup_failure.h"
+#include "framework/wrap16.h"
 
 namespace {
 
@@ -19,20 +20,19 @@ WORD NewPosition(WPARAM code, WORD pos, WORD count, WORD page, LPARAM lParam, bo
     *move = true;
     switch (code) {
         case SB_LINEUP:
-            return static_cast<WORD>(pos - 1u);
+            return SubU16(pos, 1);
         case SB_LINEDOWN:
-            return static_cast<WORD>(pos + 1u);
+            return AddU16(pos, 1);
         case SB_PAGEUP:
             return pos >= page ? static_cast<WORD>(pos - page) : 0;
         case SB_PAGEDOWN:
-            return static_cast<WORD>(pos + page) < count ? static_cast<WORD>(pos + page)
-                                                         : static_cast<WORD>(count - 1u);
+            return AddU16(pos, page) < count ? AddU16(pos, page) : SubU16(count, 1);
         case SB_THUMBPOSITION:
             return LOWORD(static_cast<DWORD>(lParam));
         case SB_TOP:
             return 0;
         case SB_BOTTOM:
-            return static_cast<WORD>(count - 1u);
+            return SubU16(count, 1);
         default:
             *move = false;
             return pos;
@@ -76,8 +76,8 @@ bool ScrollKey(WPARAM key, bool ctrl, UINT* message, WPARAM* code) {
 
 ScrollWindow::ScrollWindow(Window* parent, const RECT& rect, SHORT id)
     : id(id), parent(parent), vPos(0), vCount(0), vStep(0), hPos(0), hCount(0), hStep(0) {
-    SHORT width = static_cast<SHORT>(static_cast<WORD>(rect.right) - static_cast<WORD>(rect.left));
-    SHORT height = static_cast<SHORT>(static_cast<WORD>(rect.bottom) - static_cast<WORD>(rect.top));
+    SHORT width = Sub16(rect.right, rect.left);
+    SHORT height = Sub16(rect.bottom, rect.top);
     // A child's identifier travels in the menu argument.
     HMENU idAsMenu = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
     HWND created = CreateWindow(
@@ -101,10 +101,8 @@ void ScrollWindow::SetPos(SHORT bar, WORD pos) {
     }
     SetScrollPos(hwnd, bar, static_cast<SHORT>(pos), TRUE);
     if (step != 0) {
-        // The move in pixels, in signed 16-bit arithmetic: the product of
-        // the two 16-bit values is formed in 32 bits unsigned and narrowed.
-        WORD delta = static_cast<WORD>(static_cast<DWORD>(static_cast<WORD>(current - pos)) * step);
-        SHORT d = static_cast<SHORT>(delta);
+        // The move in pixels: a 16-bit product, read as signed.
+        SHORT d = static_cast<SHORT>(MulU16(SubU16(current, pos), step));
         if (bar == SB_HORZ) {
             ::ScrollWindow(hwnd, d, 0, nullptr, nullptr);
         } else {

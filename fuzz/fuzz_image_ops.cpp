@@ -3,6 +3,7 @@
 // input is the answers (width and height, 2 bytes each; a byte of mirror
 // flags, stretch mode and display format; the threshold), then the block as
 // the packed DIB target takes it: its size (4 bytes) and its bytes.
+#include "framework/wrap16.h"
 #include "fuzz/use_image.h"
 #include "image/dib.h"
 #include "image/duplicate_block.h"
@@ -63,7 +64,7 @@ struct Locked {
         : handle(h),
           block(static_cast<BYTE*>(GlobalLock(h))),
           size(GlobalSize(h)),
-          header(ReadDibHeader(block, size)) {}
+          header(CopyDibHeader(block, size)) {}
     ~Locked() {
         if (block != nullptr)
             GlobalUnlock(handle);

@@ -1,7 +1,7 @@
 #include "fuzz/use_image.h"
 
 #include "app/command_ids.h"
-#include "image/bmp_file_header.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "image/dib_from_bitmap.h"
 #include "image/read_bmp_file.h"
@@ -30,10 +30,6 @@ constexpr SHORT kClientWidth = 48;
 constexpr SHORT kClientHeight = 36;
 constexpr RECT kClient{0, 0, kClientWidth, kClientHeight};
 constexpr RECT kStrip{5, 3, 29, 31};
-
-SHORT Sub16(SHORT a, SHORT b) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) - static_cast<WORD>(b)));
-}
 
 // The last scroll position of an axis: the excess of the displayed extent
 // over the client in whole steps, rounded up.
@@ -64,8 +60,8 @@ void PaintAsView(HDC dc, const BYTE* rows, const BITMAPINFO* info, const BITMAPI
     }
     const RECT disp =
         DisplayRect(mode, header.biWidth, header.biHeight, kClientWidth, kClientHeight);
-    const auto hOff = static_cast<SHORT>(static_cast<WORD>(hPos << 4));
-    const auto vOff = static_cast<SHORT>(static_cast<WORD>(vPos << 4));
+    const SHORT hOff = Shl16(hPos, 4);
+    const SHORT vOff = Shl16(vPos, 4);
     Rectangle(dc, Sub16(Sub16(0, hOff), 1), Sub16(Sub16(0, vOff), 1),
               Sub16(Sub16(disp.right, hOff), -1), Sub16(Sub16(disp.bottom, vOff), -1));
 }
@@ -121,10 +117,10 @@ void DeviceBitmaps(HDC screen, const BYTE* block, const BYTE* rows) {
 // Save writes the file header and the whole block; Open of that file must
 // give the block back byte for byte, unless its header is one Open refuses.
 void SaveAndOpen(const BYTE* block, DWORD size, const BITMAPINFOHEADER& header) {
-    BYTE fileHeader[kBmpFileHeaderBytes] = {};
-    MakeBmpFileHeader(header, size, fileHeader);
+    BITMAPFILEHEADER fileHeader{};
+    FillBmpFileHeader(&header, size, &fileHeader);
     static MemoryFile file;
-    file.Write(fileHeader, sizeof fileHeader, block, size);
+    file.Write(&fileHeader, sizeof fileHeader, block, size);
     HGLOBAL opened = nullptr;
     LPCSTR refused = ReadBmpFile(file.Path(), &opened);
     const bool acceptable = size >= 4 && header.biSize > 16;
@@ -206,7 +202,7 @@ void UseImage(HGLOBAL dib) {
         return;
     }
     const DWORD size = GlobalSize(dib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, size);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, size);
     const BYTE* rows = DibRowsIn(block, size, header);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(block);
     for (int bits : kDisplayFormats) {

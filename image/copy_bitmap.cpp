@@ -14,7 +14,7 @@ void CopyBitmap(DibWindow* window) {
     HBITMAP bitmap = nullptr;
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     if (block != nullptr) {
-        const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(w.hDib));
+        const BITMAPINFOHEADER header = CopyDibHeader(block, GlobalSize(w.hDib));
         const auto* stored = reinterpret_cast<const BITMAPINFOHEADER*>(block);
         HDC dc = GetDC(w.hwnd);
         bitmap = CreateDIBitmap(dc, stored, CBM_INIT, block + DibBits(header),

@@ -4,10 +4,10 @@
 
 #include "platform/win16.h"
 
-// The header at the start of a block of `blockSize` bytes. A field that does
-// not lie inside the block reads as 0, so a short block never makes anyone
-// read past its end.
-BITMAPINFOHEADER ReadDibHeader(const void* block, DWORD blockSize);
+// A copy of the header at the start of a block of `blockSize` bytes, cut to
+// the block: a field that does not lie inside it is 0, so a short block never
+// makes anyone read past its end.
+BITMAPINFOHEADER CopyDibHeader(const void* block, DWORD blockSize);
 
 // Number of colour-table entries (0: no colour table).
 WORD DibNumColors(const BITMAPINFOHEADER& header);
@@ -26,10 +26,6 @@ WORD DibColorsInBlock(const BITMAPINFOHEADER& header, DWORD blockSize);
 // the block's end are handed as its end, where the graphics calls find
 // nothing to read.
 const BYTE* DibRowsIn(const BYTE* block, DWORD blockSize, const BITMAPINFOHEADER& header);
-
-// The low 16 bits of a 32-bit size, as device bitmaps and the 16-bit
-// coordinates of the display calls take it.
-SHORT Low16(LONG value);
 
 // Bytes per pixel row: the row's bits rounded up to whole 32-bit words.
 DWORD DibRowBytes(LONG width, WORD bitCount);

@@ -1,5 +1,6 @@
 #include "image/dib_from_bitmap.h"
 
+#include "framework/wrap16.h"
 #include "image/dib.h"
 
 #include <cstring>
@@ -16,10 +17,10 @@ HGLOBAL DibFromBitmap(HWND window, HBITMAP bitmap) {
 
     // The bit count and the table size are 16-bit values: 16 to 23 bits
     // shift the one bit out, leaving no table.
-    const WORD bitCount = static_cast<WORD>((bm.bmPlanes * bm.bmBitsPixel) & 0xFFFFu);
-    const WORD colors = bitCount < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
+    const WORD bitCount = MulU16(bm.bmPlanes, bm.bmBitsPixel);
+    const WORD colors = bitCount < 24 ? LowU16(1u << bitCount) : 0;
     const DWORD rowBytes = DibRowBytes(bm.bmWidth, bitCount);
-    const WORD headAndTable = static_cast<WORD>((4u * colors + kHeaderBytes) & 0xFFFFu);
+    const WORD headAndTable = LowU16(4u * colors + kHeaderBytes);
     const DWORD size = rowBytes * static_cast<DWORD>(static_cast<LONG>(bm.bmHeight)) + headAndTable;
 
     HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);

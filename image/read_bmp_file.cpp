@@ -3,8 +3,7 @@
 namespace {
 
 constexpr DWORD kChunk = 8192;
-constexpr WORD kBmpMagic = 0x4D42;  // "BM"
-constexpr DWORD kFileHeaderBytes = 14;
+constexpr DWORD kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
 
 constexpr LPCSTR kNotValid = "File format not valid";
 constexpr LPCSTR kNoMemory = "Out of memory\nCannot open file";
@@ -52,7 +51,7 @@ LPCSTR ReadBmpFile(LPCSTR path, HGLOBAL* dib) {
     const DWORD fileLength = FileLength(file);
     BYTE header[kFileHeaderBytes] = {};
     if (file == HFILE_ERROR || _lread(file, header, kFileHeaderBytes) != kFileHeaderBytes ||
-        (static_cast<WORD>(header[0] | (header[1] << 8))) != kBmpMagic) {
+        (static_cast<WORD>(header[0] | (header[1] << 8))) != BMP_FILE_TYPE) {
         if (file != HFILE_ERROR) {
             _lclose(file);
         }

@@ -2,7 +2,6 @@
 
 #include "app/dib_window.h"
 #include "image/bmp_file_dialog.h"
-#include "image/bmp_file_header.h"
 #include "image/dib.h"
 
 #include <cstring>
@@ -11,9 +10,8 @@ namespace {
 
 constexpr DWORD kChunk = 8192;
 
-bool WriteAll(HFILE file, const BYTE* block, DWORD blockSize,
-              const BYTE (&fileHeader)[kBmpFileHeaderBytes]) {
-    if (_lwrite(file, fileHeader, kBmpFileHeaderBytes) != kBmpFileHeaderBytes) {
+bool WriteAll(HFILE file, const BYTE* block, DWORD blockSize, const BITMAPFILEHEADER& fileHeader) {
+    if (_lwrite(file, &fileHeader, sizeof fileHeader) != sizeof fileHeader) {
         return false;
     }
     DWORD offset = 0;
@@ -55,10 +53,10 @@ SaveOutcome SaveBitmap(DibWindow* window, BOOL saveAs) {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     const auto* block = static_cast<const BYTE*>(GlobalLock(w.hDib));
     DWORD blockSize = block != nullptr ? GlobalSize(w.hDib) : 0;
-    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
 
-    BYTE fileHeader[kBmpFileHeaderBytes] = {};
-    MakeBmpFileHeader(header, blockSize, fileHeader);
+    BITMAPFILEHEADER fileHeader{};
+    FillBmpFileHeader(&header, blockSize, &fileHeader);
 
     bool written = block != nullptr && WriteAll(file, block, blockSize, fileHeader);
     // The close puts the file in place: the last of it can still fail there.

@@ -3,9 +3,11 @@
 #include "app/dib_window.h"
 #include "framework/application.h"
 #include "framework/message_params.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "view/dib_view.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -119,20 +121,18 @@ SHORT CellAtMessagePos() {
     if (column >= gridColumns) {
         return -1;
     }
-    const auto index = static_cast<SHORT>(static_cast<WORD>(column + row * gridColumns));
+    const SHORT index = Low16(column + row * gridColumns);
     return index < 0 || index >= paletteCount ? SHORT{-1} : index;
 }
 
-void ClickGrid(HWND dialog) {
-    const SHORT index = CellAtMessagePos();
-    if (index < 0) {
-        return;
-    }
+void Select(SHORT index) {
     if (index != selectedCell) {
         redrawCell = selectedCell;
         selectedCell = index;
-        return;
     }
+}
+
+void ChooseSelected(HWND dialog) {
     CHOOSECOLOR cc{};
     cc.lStructSize = 32;
     cc.hwndOwner = dialog;
@@ -144,12 +144,144 @@ void ClickGrid(HWND dialog) {
     }
 }
 
+void ClickGrid(HWND dialog) {
+    const SHORT index = CellAtMessagePos();
+    if (index < 0) {
+        return;
+    }
+    if (index != selectedCell) {
+        Select(index);
+        return;
+    }
+    ChooseSelected(dialog);
+}
+
+// The grid takes clicks only where its cells are drawn; the keys follow.
+bool GridUsable() {
+    return paletteCount > 0 && cellWidth > 0 && cellHeight > 0;
+}
+
+// The cell a key moves the selection to: Left and Right step through the
+// entries, Up and Down by a row, Home and End to the first and the last
+// entry, Page Up and Page Down to the top and the bottom row of the column.
+// A move that leaves the entries changes nothing.
+SHORT CellAfterKey(WORD key) {
+    const LONG at = selectedCell;
+    const LONG columns = gridColumns;
+    const LONG last = paletteCount - 1;
+    LONG to = at;
+    switch (key) {
+        case VK_LEFT:
+            to = at - 1;
+            break;
+        case VK_RIGHT:
+            to = at + 1;
+            break;
+        case VK_UP:
+            to = at - columns;
+            break;
+        case VK_DOWN:
+            to = at + columns;
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = last;
+            break;
+        case VK_PRIOR:
+            to = at % columns;
+            break;
+        case VK_NEXT:
+            to = at + (last - at) / columns * columns;
+            break;
+        default:
+            return -1;
+    }
+    return to < 0 || to > last ? selectedCell : static_cast<SHORT>(to);
+}
+
+// "Entry 4 of 16: red 255, green 0, blue 0", for entry index 3.
+LRESULT EntryText(WPARAM index, char* out) {
+    if (index >= static_cast<WORD>(paletteCount)) {
+        return LB_ERR;
+    }
+    const RGBQUAD& e = paletteWork[index];
+    return std::snprintf(out, 256, "Entry %u of %d: red %u, green %u, blue %u",
+                         static_cast<unsigned>(index) + 1u, paletteCount,
+                         static_cast<unsigned>(e.rgbRed), static_cast<unsigned>(e.rgbGreen),
+                         static_cast<unsigned>(e.rgbBlue));
+}
+
+// The grid button's own procedure, which the grid procedure passes on to.
+WNDPROC gridButtonProc = nullptr;
+
+// The grid from the keyboard: the arrows and the other moving keys select a
+// cell, Enter and Space open the chooser on the selected one, as a second
+// click does. It answers the list-box queries with its entries.
+LRESULT GRIDPROC(HWND grid, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | (wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0);
+        case WM_KEYDOWN:
+            if (!GridUsable()) {
+                return 0;
+            }
+            if (wParam == VK_RETURN || wParam == VK_SPACE) {
+                const HWND dialog = GetParent(grid);
+                ChooseSelected(dialog);
+                InvalidateRect(hGrid, nullptr, FALSE);
+                return 0;
+            }
+            if (const SHORT to = CellAfterKey(wParam); to >= 0) {
+                Select(to);
+                InvalidateRect(hGrid, nullptr, FALSE);
+            }
+            return 0;
+        case WM_KEYUP:
+        case WM_CHAR:
+            return 0;
+        case LB_GETCOUNT:
+            return GridUsable() ? paletteCount : 0;
+        case LB_GETCURSEL:
+            return GridUsable() ? selectedCell : LB_ERR;
+        case LB_GETTEXT:
+            return EntryText(wParam, PointerFromLParam<char>(lParam));
+        case LB_GETITEMRECT:
+            if (wParam >= static_cast<WORD>(paletteCount)) {
+                return LB_ERR;
+            }
+            *PointerFromLParam<RECT>(lParam) = CellRect(static_cast<SHORT>(wParam));
+            return 0;
+        default:
+            return CallWindowProc(gridButtonProc, grid, message, wParam, lParam);
+    }
+}
+
 void SnapToSolidColors() {
     HDC screen = GetDC(nullptr);
     for (SHORT i = 0; i < paletteCount; ++i) {
         SetColor(&paletteWork[i], GetNearestColor(screen, ColorOf(paletteWork[i])));
     }
     ReleaseDC(nullptr, screen);
+}
+
+// Ok: the working copy goes back into the image's table, as far as the
+// block holds it now.
+void StoreTable(DibWindow& w, DWORD tableBytes) {
+    auto* block = static_cast<BYTE*>(GlobalLock(w.hDib));
+    if (block == nullptr) {
+        return;
+    }
+    const DWORD blockSize = GlobalSize(w.hDib);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
+    const DWORD room = DibColorsInBlock(header, blockSize) * 4u;
+    std::memcpy(block + (header.biSize & 0xFFFFu), paletteWork, tableBytes < room ? tableBytes : room);
+    GlobalUnlock(w.hDib);
+    w.saved = 0;
+    if (w.view != nullptr) {
+        w.view->Invalidate(nullptr);
+    }
 }
 
 }  // namespace
@@ -161,6 +293,8 @@ BOOL PALETTEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             LayOutGrid();
             selectedCell = 0;
             redrawCell = -1;
+            gridButtonProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtr(hGrid, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GRIDPROC)));
             return TRUE;
         case WM_DRAWITEM:
             DrawGrid(*PointerFromLParam<const DRAWITEMSTRUCT>(lParam));
@@ -199,7 +333,7 @@ void ChangePalette(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
         w.Warn("This is a True Color Bitmap\nThere is no palette to change");
@@ -216,22 +350,19 @@ void ChangePalette(DibWindow* window) {
         return;
     }
     paletteWork = static_cast<RGBQUAD*>(GlobalLock(work));
-    BYTE* table = block + (header.biSize & 0xFFFFu);
-    std::memcpy(paletteWork, table, tableBytes);
+    std::memcpy(paletteWork, block + (header.biSize & 0xFFFFu), tableBytes);
+    // No pointer into the image outlives the dialog's loop: the block is
+    // unlocked while it runs and locked again to take the edit.
+    GlobalUnlock(w.hDib);
 
     FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(&PALETTEDLGPROC), theApp->hInstance);
     const SHORT result =
         DialogBox(theApp->hInstance, "PaletteDlg", w.hwnd, reinterpret_cast<DLGPROC>(proc));
     if (result != 0 && result != -1 && w.KeepColorTable()) {
-        std::memcpy(table, paletteWork, tableBytes);
-        w.saved = 0;
-        if (w.view != nullptr) {
-            w.view->Invalidate(nullptr);
-        }
+        StoreTable(w, tableBytes);
     }
     FreeProcInstance(proc);
     GlobalUnlock(work);
     GlobalFree(work);
     paletteWork = nullptr;
-    GlobalUnlock(w.hDib);
 }

@@ -2,6 +2,7 @@
 
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 
 #include <cstring>
@@ -50,8 +51,8 @@ void EndWithOk(HWND dialog) {
 // Origin and extent of one destination axis: a negative extent from the
 // last column (row) mirrors the picture over the whole bitmap.
 void DestinationAxis(SHORT size, WORD mirror, SHORT* origin, SHORT* extent) {
-    *origin = mirror != 0 ? static_cast<SHORT>(size - 1) : SHORT{0};
-    *extent = mirror != 0 ? static_cast<SHORT>(-size) : size;
+    *origin = mirror != 0 ? Sub16(size, 1) : SHORT{0};
+    *extent = mirror != 0 ? Neg16(size) : size;
 }
 
 // The image that a size change makes: the 40-byte header of `width` x
@@ -67,14 +68,13 @@ struct SizeLayout {
 SizeLayout SizeLayoutOf(SHORT width, SHORT height, WORD bitCount) {
     SizeLayout layout{};
     // From 24 bits up no table.
-    layout.colors =
-        static_cast<SHORT>(bitCount) < 24 ? static_cast<WORD>((1u << bitCount) & 0xFFFFu) : 0;
+    layout.colors = static_cast<SHORT>(bitCount) < 24 ? LowU16(1u << bitCount) : 0;
     layout.header.biSize = 40;
     layout.header.biWidth = width;
     layout.header.biHeight = height;
     layout.header.biPlanes = 1;
     layout.header.biBitCount = bitCount;
-    layout.headBytes = static_cast<WORD>((layout.colors * 4u + 40u) & 0xFFFFu);
+    layout.headBytes = LowU16(layout.colors * 4u + 40u);
     layout.pixelBytes =
         DibRowBytes(layout.header.biWidth, bitCount) * static_cast<DWORD>(layout.header.biHeight);
     return layout;
@@ -140,7 +140,7 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     auto* block = static_cast<BYTE*>(GlobalLock(*dib));
     if (block != nullptr) {
         const DWORD oldSize = GlobalSize(*dib);
-        const BITMAPINFOHEADER old = ReadDibHeader(block, oldSize);
+        const BITMAPINFOHEADER old = CopyDibHeader(block, oldSize);
         SetStretchBltMode(dc, mode);
         SHORT x, y, extentX, extentY;
         DestinationAxis(width, mirrorHoriz, &x, &extentX);
@@ -152,8 +152,8 @@ bool StretchDib(HGLOBAL* dib, SHORT width, SHORT height, WORD mirrorHoriz, WORD 
     }
 
     // The display's format as a 16-bit product.
-    const SizeLayout layout = SizeLayoutOf(
-        width, height, static_cast<WORD>(static_cast<WORD>(bits) * static_cast<WORD>(planes)));
+    const SizeLayout layout =
+        SizeLayoutOf(width, height, MulU16(static_cast<WORD>(bits), static_cast<WORD>(planes)));
     // A new block: the old image stays whole for the undo history.
     HGLOBAL image =
         GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.pixelBytes + layout.headBytes);
@@ -195,7 +195,7 @@ void ChangeSize(DibWindow* window) {
     if (block == nullptr) {
         return;
     }
-    const BITMAPINFOHEADER old = ReadDibHeader(block, GlobalSize(w.hDib));
+    const BITMAPINFOHEADER old = CopyDibHeader(block, GlobalSize(w.hDib));
     GlobalUnlock(w.hDib);
     sizeWidth = Low16(old.biWidth);
     sizeHeight = Low16(old.biHeight);

@@ -2,6 +2,7 @@
 
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "ops/dither_to_mono.h"
 #include "ops/mono_dib.h"
@@ -22,7 +23,7 @@ WORD monoDithering = 0;
 // times `threshold`) or white, in a block of its own so that the graphics
 // calls read no further than it. Null when no memory.
 HGLOBAL ThresholdTable(const BYTE* block, DWORD blockSize, SHORT threshold) {
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     const DWORD start = header.biSize & 0xFFFFu;
     const DWORD headerBytes = start < blockSize ? start : blockSize;
     const WORD count = DibColorsInBlock(header, blockSize);
@@ -56,7 +57,7 @@ void ThresholdToMono(DibWindow& w) {
         ReportOutOfMemory(w);
         return;
     }
-    const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(w.hDib));
+    const BITMAPINFOHEADER header = CopyDibHeader(block, GlobalSize(w.hDib));
     GlobalUnlock(w.hDib);
     if (DibNumColors(header) == 0) {
         w.Warn("This is a True Color Bitmap\nUse the Dithering option to convert to mono");
@@ -85,7 +86,7 @@ bool ThresholdDib(HGLOBAL* dib, SHORT threshold) {
         return false;
     }
     const DWORD blockSize = GlobalSize(*dib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     HGLOBAL reduced = ThresholdTable(block, blockSize, threshold);
     const SHORT width = Low16(header.biWidth);
     const SHORT height = Low16(header.biHeight);

@@ -2,6 +2,7 @@
 
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "ops/mono_dib.h"
 
@@ -29,12 +30,12 @@ void PumpOnce(HWND dialog) {
 
 void DitherRow(HDC colourDC, HDC monoDC, LONG row, LONG width) {
     for (LONG x = 0; x < width; ++x) {
-        const SHORT sx = static_cast<SHORT>(x);
-        const SHORT sy = static_cast<SHORT>(row);
+        const SHORT sx = Low16(x);
+        const SHORT sy = Low16(row);
         const COLORREF colour = GetPixel(colourDC, sx, sy);
         HBRUSH brush = CreateSolidBrush(colour);
         RECT pixel;
-        SetRect(&pixel, sx, sy, static_cast<SHORT>(sx + 1), static_cast<SHORT>(sy + 1));
+        SetRect(&pixel, sx, sy, Add16(sx, 1), Add16(sy, 1));
         FillRect(monoDC, &pixel, brush);
         DeleteObject(brush);
     }
@@ -60,7 +61,7 @@ void DitherToMono(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (RefuseTooLarge(w, header)) {
         GlobalUnlock(w.hDib);
         return;

@@ -5,7 +5,7 @@
 #include "view/dib_view.h"
 
 void InvertColorTable(BYTE* block, DWORD blockSize) {
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     // Only the entries inside the block: a header may announce more.
     BYTE* table = block + (header.biSize & 0xFFFFu);
     const WORD count = DibColorsInBlock(header, blockSize);
@@ -25,7 +25,7 @@ void InvertColors(DibWindow* window) {
         return;
     }
     const DWORD blockSize = GlobalSize(w.hDib);
-    const BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    const BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
     if (DibNumColors(header) == 0) {
         GlobalUnlock(w.hDib);
         w.Warn("This is a True Color Bitmap\nIt cannot be inverted");

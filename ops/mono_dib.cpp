@@ -1,6 +1,7 @@
 #include "ops/mono_dib.h"
 
 #include "app/dib_window.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ bool StoreMonoImage(HGLOBAL* dib, HDC dc, HBITMAP mono, const MonoLayout& layout
     std::memcpy(block, &layout.header, sizeof layout.header);
     std::memcpy(block + sizeof layout.header, kBlackWhite, sizeof kBlackWhite);
     // The table GetDIBits writes after the header is the same two entries.
-    const WORD rows = static_cast<WORD>(Low16(layout.header.biHeight));
+    const WORD rows = LowU16(layout.header.biHeight);
     const SHORT written = GetDIBits(dc, mono, 0, rows, block + kMonoRowsOffset,
                                     reinterpret_cast<BITMAPINFO*>(block), DIB_RGB_COLORS);
     // Rows the conversion did not write would show the old image's bytes:

@@ -277,6 +277,7 @@ struct BITMAPFILEHEADER {
 };
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
+constexpr WORD BMP_FILE_TYPE = 0x4D42;  // bfType: the bytes "BM"
 
 struct BITMAP {
     SHORT bmType;
@@ -574,6 +575,19 @@ constexpr UINT BM_SETSTATE = WM_USER + 3;
 constexpr UINT BM_SETSTYLE = WM_USER + 4;
 constexpr UINT DM_GETDEFID = WM_USER + 0;
 constexpr UINT DM_SETDEFID = WM_USER + 1;
+// The list-box queries, answered by any control that shows a list of entries
+// (the window system reads them to tell a screen reader the entries).
+constexpr UINT LB_GETCURSEL = WM_USER + 9;
+constexpr UINT LB_GETTEXT = WM_USER + 10;  // lParam: a buffer of 256 characters
+constexpr UINT LB_GETCOUNT = WM_USER + 12;
+constexpr UINT LB_GETITEMRECT = WM_USER + 25;  // lParam: the RECT to fill
+constexpr LRESULT LB_ERR = -1;
+
+// WM_GETDLGCODE results: the keys a control takes from the dialog manager.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;  // the key given in wParam
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 
@@ -725,6 +739,28 @@ SHORT StretchDIBits(HDC dc, SHORT xDest, SHORT yDest, SHORT wDest, SHORT hDest, 
 BOOL BitBlt(HDC dst, SHORT x, SHORT y, SHORT w, SHORT h, HDC src, SHORT xSrc, SHORT ySrc,
             DWORD rop);
 
+// GDI: the layout of a packed DIB (one block: a BITMAPINFOHEADER, the colour
+// table, the bottom-up rows) and of the BMP file that carries one. The table
+// and the rows are placed in 16-bit arithmetic, so the rows begin within the
+// block's first 64 KB. A null header gives 0 and fills no file header.
+// Colour-table entries: the low 16 bits of biClrUsed when the header reaches
+// past offset 32 (where biClrUsed begins) and biClrUsed is nonzero; else, below
+// 24 bits per pixel, 1 << biBitCount within 16 bits (16 to 23 bits give 0);
+// else 0.
+WORD PackedDibColors(const BITMAPINFOHEADER* header);
+// Offset of the first row from the block's start: the low 16 bits of biSize
+// plus 4 bytes an entry, and the three masks after a 40-byte BI_BITFIELDS
+// header, modulo 65536.
+WORD PackedDibRowsOffset(const BITMAPINFOHEADER* header);
+// Bytes of a row: width x bitCount bits (the width sign-extended, 32-bit
+// two's-complement arithmetic) rounded up to whole 32-bit words.
+DWORD PackedDibRowStride(LONG width, WORD bitCount);
+// The file header before a packed DIB of `dibBytes` bytes that begins with
+// `header`: BMP_FILE_TYPE, bfSize = dibBytes + 14, bfOffBits = 14 + all 32
+// bits of biSize + the table and masks as PackedDibRowsOffset counts them,
+// each sum modulo 2^32.
+void FillBmpFileHeader(const BITMAPINFOHEADER* header, DWORD dibBytes, BITMAPFILEHEADER* out);
+
 // GDI: colours, brushes, pens, drawing
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y);
 COLORREF SetPixel(HDC dc, SHORT x, SHORT y, COLORREF colour);
@@ -751,6 +787,16 @@ void SetWindowText(HWND window, LPCSTR text);
 SHORT GetWindowText(HWND window, LPSTR buffer, SHORT max);
 WORD_PTR GetWindowWord(HWND window, SHORT index);
 WORD_PTR SetWindowWord(HWND window, SHORT index, WORD_PTR value);
+// Subclassing: GWLP_WNDPROC replaces the window procedure and returns the old
+// one, which the new one passes what it leaves to through CallWindowProc.
+constexpr SHORT GWLP_WNDPROC = -4;
+using LONG_PTR = std::intptr_t;
+LONG_PTR GetWindowLongPtr(HWND window, SHORT index);
+LONG_PTR SetWindowLongPtr(HWND window, SHORT index, LONG_PTR value);
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// What a screen reader says a window shows, beyond its text (null or "" for
+// nothing).
+void SetWindowDescription(HWND window, LPCSTR text);
 BOOL EnableWindow(HWND window, BOOL enable);  // the previous disabled state
 BOOL IsWindowEnabled(HWND window);
 BOOL IsWindowVisible(HWND window);

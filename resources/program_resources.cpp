@@ -1,10 +1,10 @@
 #include "resources/program_resources.h"
 
 #include "resources/accelerators.h"
-#include "resources/dithering_dlg.h"
+#include "resources/dithering_dialog.h"
 #include "resources/main_icon.h"
 #include "resources/main_menu.h"
-#include "resources/mono_dlg.h"
+#include "resources/mono_dialog.h"
 #include "resources/palette_dialog.h"
 #include "resources/size_dialog.h"
 
@@ -14,6 +14,6 @@ void RegisterProgramResources() {
     RegisterMainIcon();
     RegisterSizeDialog();
     RegisterPaletteDialog();
-    RegisterMonoDlg();
-    RegisterDitheringDlg();
+    RegisterMonoDialog();
+    RegisterDitheringDialog();
 }

@@ -3,17 +3,15 @@
 #include "app/command_ids.h"
 #include "app/dib_window.h"
 #include "framework/application.h"
+#include "framework/wrap16.h"
 #include "image/dib.h"
 #include "view/view_geometry.h"
 #include "view/view_mapping.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
-
-SHORT Sub16(SHORT a, SHORT b) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) - static_cast<WORD>(b)));
-}
 
 // Positions needed to bring an excess of display over client into sight:
 // the excess rounded up to whole steps, in 16-bit signed arithmetic.
@@ -21,8 +19,7 @@ WORD CountFor(SHORT disp, SHORT client) {
     if (disp <= client) {
         return 0;
     }
-    SHORT excess =
-        static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(Sub16(disp, client)) + 15u));
+    SHORT excess = Add16(Sub16(disp, client), 15);
     return static_cast<WORD>(static_cast<SHORT>(excess / static_cast<SHORT>(kViewScrollStep)));
 }
 
@@ -34,8 +31,52 @@ bool g_computingRanges = false;
 
 }  // namespace
 
+namespace {
+
+// The View menu's words for each view mode.
+const char* ModeName(WORD viewMode) {
+    switch (viewMode) {
+        case IDM_ZOOM200:
+            return "Zoom 200%";
+        case IDM_ZOOM400:
+            return "Zoom 400%";
+        case IDM_SHRINK50:
+            return "Shrink 50%";
+        case IDM_FIT:
+            return "Fit in window";
+        default:
+            return "Normal size";
+    }
+}
+
+}  // namespace
+
 DibView::DibView(DibWindow* parent, const RECT& rect) : ScrollWindow(parent, rect, 0) {
     Rename();
+    Describe();
+}
+
+void DibView::Invalidate(const RECT* rect) {
+    ScrollWindow::Invalidate(rect);
+    Describe();
+}
+
+void DibView::Describe() {
+    DibWindow& doc = Document();
+    char text[96] = "No image";
+    const void* block = doc.hasImage ? GlobalLock(doc.hDib) : nullptr;
+    if (block != nullptr) {
+        const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(doc.hDib));
+        GlobalUnlock(doc.hDib);
+        // A top-down image is as many rows high.
+        const long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight)
+                                                     : header.biHeight;
+        std::snprintf(text, sizeof text, "%ld x %lld pixels, %u bit%s, %s",
+                      static_cast<long>(header.biWidth), height,
+                      static_cast<unsigned>(header.biBitCount), header.biBitCount == 1 ? "" : "s",
+                      ModeName(doc.viewMode));
+    }
+    SetWindowDescription(hwnd, text);
 }
 
 DibWindow& DibView::Document() const {
@@ -53,7 +94,7 @@ void DibView::ComputeRanges() {
         return;
     }
     const void* block = GlobalLock(doc.hDib);
-    BITMAPINFOHEADER header = ReadDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
+    BITMAPINFOHEADER header = CopyDibHeader(block, block != nullptr ? GlobalSize(doc.hDib) : 0);
     RECT client{};
     GetClientRect(hwnd, &client);
     SHORT cw = client.right;
@@ -106,7 +147,7 @@ void DibView::Paint() {
     SetStretchBltMode(dc, COLORONCOLOR);
     const auto* block = static_cast<const BYTE*>(GlobalLock(doc.hDib));
     DWORD blockSize = block != nullptr ? GlobalSize(doc.hDib) : 0;
-    BITMAPINFOHEADER header = ReadDibHeader(block, blockSize);
+    BITMAPINFOHEADER header = CopyDibHeader(block, blockSize);
 
     RECT dst = ps.rcPaint;
     RECT src = MapPaintRect(*this, doc.viewMode, header, &dst);
@@ -118,8 +159,8 @@ void DibView::Paint() {
     }
 
     RECT disp = DisplaySize(*this, doc.viewMode, header);
-    SHORT hOff = static_cast<SHORT>(static_cast<WORD>(GetHPos() << 4));
-    SHORT vOff = static_cast<SHORT>(static_cast<WORD>(GetVPos() << 4));
+    SHORT hOff = Shl16(GetHPos(), 4);
+    SHORT vOff = Shl16(GetVPos(), 4);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, Sub16(Sub16(0, hOff), 1), Sub16(Sub16(0, vOff), 1),

@@ -1,13 +1,9 @@
 #include "view/view_geometry.h"
 
 #include "app/command_ids.h"
-#include "image/dib.h"
+#include "framework/wrap16.h"
 
 namespace {
-
-SHORT Add16(SHORT a, SHORT b) {
-    return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(a) + static_cast<WORD>(b)));
-}
 
 // Signed 32-bit product that wraps as two's complement.
 LONG Mul32(LONG a, LONG b) {
@@ -50,7 +46,7 @@ SHORT ToImage(WORD mode, SHORT v, LONG full, SHORT disp) {
         case IDM_ZOOM400:
             return static_cast<SHORT>(v / 4);
         case IDM_SHRINK50:
-            return static_cast<SHORT>(static_cast<WORD>(static_cast<WORD>(v) * 2u));
+            return Mul16(v, 2);
         case IDM_FIT:
             return Low16(Div32(Mul32(v, full), disp));
         default:
@@ -62,16 +58,16 @@ SHORT ToImage(WORD mode, SHORT v, LONG full, SHORT disp) {
 
 RECT DisplayRect(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch) {
     RECT r{0, 0, 0, 0};
-    WORD w16 = static_cast<WORD>(static_cast<DWORD>(width));
-    WORD h16 = static_cast<WORD>(static_cast<DWORD>(height));
+    const WORD w16 = LowU16(width);
+    const WORD h16 = LowU16(height);
     switch (mode) {
         case IDM_ZOOM200:
-            r.right = static_cast<SHORT>(static_cast<WORD>(w16 << 1));
-            r.bottom = static_cast<SHORT>(static_cast<WORD>(h16 << 1));
+            r.right = Shl16(w16, 1);
+            r.bottom = Shl16(h16, 1);
             break;
         case IDM_ZOOM400:
-            r.right = static_cast<SHORT>(static_cast<WORD>(w16 << 2));
-            r.bottom = static_cast<SHORT>(static_cast<WORD>(h16 << 2));
+            r.right = Shl16(w16, 2);
+            r.bottom = Shl16(h16, 2);
             break;
         case IDM_SHRINK50:
             r.right = Low16(width / 2);
@@ -91,8 +87,8 @@ RECT DisplayRect(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch) {
             break;
         }
         default:
-            r.right = static_cast<SHORT>(w16);
-            r.bottom = static_cast<SHORT>(h16);
+            r.right = Low16(width);
+            r.bottom = Low16(height);
             break;
     }
     return r;
@@ -101,14 +97,13 @@ RECT DisplayRect(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch) {
 RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WORD hPos, WORD vPos,
                      RECT* paint) {
     // One position is 16 pixels: a 16-bit shift by 4.
-    SHORT hOff = static_cast<SHORT>(static_cast<WORD>(hPos << 4));
-    SHORT vOff = static_cast<SHORT>(static_cast<WORD>(vPos << 4));
+    SHORT hOff = Shl16(hPos, 4);
+    SHORT vOff = Shl16(vPos, 4);
     RECT r = Offset(*paint, hOff, vOff);
     RECT d = DisplayRect(mode, width, height, cw, ch);
     *paint = Intersect(r, d);
     r = *paint;
-    *paint = Offset(*paint, static_cast<SHORT>(static_cast<WORD>(0u - static_cast<WORD>(hOff))),
-                    static_cast<SHORT>(static_cast<WORD>(0u - static_cast<WORD>(vOff))));
+    *paint = Offset(*paint, Neg16(hOff), Neg16(vOff));
 
     RECT img{ToImage(mode, r.left, width, d.right), ToImage(mode, r.top, height, d.bottom),
              ToImage(mode, r.right, width, d.right), ToImage(mode, r.bottom, height, d.bottom)};
@@ -118,7 +113,6 @@ RECT MapRectToSource(WORD mode, LONG width, LONG height, SHORT cw, SHORT ch, WOR
     if (static_cast<LONG>(img.bottom) > height) {
         img.bottom = Low16(height);
     }
-    WORD hl = static_cast<WORD>(static_cast<DWORD>(height));
-    return RECT{img.left, static_cast<SHORT>(static_cast<WORD>(hl - static_cast<WORD>(img.bottom))),
-                img.right, static_cast<SHORT>(static_cast<WORD>(hl - static_cast<WORD>(img.top)))};
+    const SHORT hl = Low16(height);
+    return RECT{img.left, Sub16(hl, img.bottom), img.right, Sub16(hl, img.top)};
 }

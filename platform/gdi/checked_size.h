@@ -23,7 +23,9 @@ inline bool CheckedSize(std::uint64_t count, std::uint64_t each, std::uint64_t e
 }
 
 // Bytes of one DIB row: `width` pixels of `bits` bits, padded to 32 bits.
-// Exact for every width and bit count a header can hold.
+// Exact for every width and bit count a header can hold, where
+// PackedDibRowStride, which sizes a new block, wraps in 32 bits: reads are
+// bounded with this one.
 inline std::uint64_t DibStride(std::uint64_t width, std::uint64_t bits) {
     return (width * bits + 31u) / 32u * 4u;
 }

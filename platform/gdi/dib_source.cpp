@@ -104,6 +104,8 @@ bool DibSource::Open(const BITMAPINFO* info, const void* bits, UINT usage) {
     DibHeader header;
     if (!ReadDibHeader(info, headerBytes, &header) || !ReadLayout(header))
         return false;
+    // The table as drawing reads it, which PackedDibColors does not give: at
+    // most one entry per pixel value, 3-byte entries after a core header.
     if (bitCount_ <= 8) {
         std::uint32_t count = 1u << bitCount_;
         if (header.size != 12 && header.clrUsed != 0 && header.clrUsed < count)

@@ -7,6 +7,7 @@
 class QAction;
 class QMenu;
 class QString;
+class QWidget;
 
 namespace qtbackend {
 
@@ -17,6 +18,14 @@ void InstallAccessibility();
 // A window text as a screen reader is told it: without its '&' marks, each
 // line break or run of blanks one space, no blanks at either end.
 QString SpokenText(const QString& text);
+
+// Tells screen readers the selected entry of a list that has just taken the
+// focus or whose selection moved.
+void AnnounceSelectedItem(QWidget* list);
+
+// A static text's new text is told: as a new value where it shows a
+// percentage.
+void TellStaticText(QWidget* label);
 
 // Marks an action of a menu built from a menu resource: it is told by its
 // text before the tab, with the key text after the tab as its accelerator.

@@ -58,6 +58,9 @@ QTextBrowser* EnsureWindow() {
         window->setAttribute(Qt::WA_QuitOnClose, false);
         auto* browser = new QTextBrowser(window);
         browser->setOpenExternalLinks(true);
+        // A document the caret moves through, line by line, as screen
+        // readers read it.
+        browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
         window->setCentralWidget(browser);
         window->resize(560, 480);
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);

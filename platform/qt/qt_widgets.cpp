@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCloseEvent>
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -103,6 +106,13 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     gdi::SurfaceToArgb(w->surface, area, reinterpret_cast<std::uint32_t*>(image.bits()),
                        static_cast<std::ptrdiff_t>(image.bytesPerLine() / 4));
     painter.drawImage(r.topLeft(), image);
+}
+
+void ClientArea::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // A list's focus is on its selected entry, told after Qt tells the
+    // widget's own.
+    QTimer::singleShot(0, this, [this] { AnnounceSelectedItem(this); });
 }
 
 Frame::Frame(QWidget* parent, QWidget* owner, HWND window, bool border, bool dialog)
@@ -363,6 +373,41 @@ void ReportPresses(QAbstractButton* button, HWND h) {
     });
 }
 
+bool Contains(const user::Window& outer, const user::Window& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The group box a radio button or check box lies in, whose widget holds its
+// own: a screen reader then hears it as a member of the group, named by the
+// box. Null for none.
+QGroupBox* GroupBoxAround(const user::Window& w) {
+    const user::Window* p = user::Lookup(w.parent);
+    if (!p)
+        return nullptr;
+    for (const HWND h : p->children) {
+        const user::Window* g = user::Lookup(h);
+        if (!g || g == &w || g->kind != user::Kind::Button ||
+            g->buttonKind != user::ButtonKind::Group || !g->native || !Contains(*g, w)) {
+            continue;
+        }
+        return NativeOf(*g)->group;
+    }
+    return nullptr;
+}
+
+// Where a control's widget goes in the widget that holds it, from its place
+// in its parent's client area.
+QPoint PlaceOf(const user::Window& w, const QWidget* widget) {
+    const QPoint at(w.x, w.y);
+    QWidget* holder = widget->parentWidget();
+    QWidget* client = ParentWidgetOf(w);
+    if (!holder || !client || holder == client || !client->isAncestorOf(holder))
+        return at;
+    return holder->mapFrom(client, at);
+}
+
 bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
     const QString text = QString::fromUtf8(w.text.c_str());
     switch (w.kind) {
@@ -379,14 +424,16 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
                 }
                 case user::ButtonKind::Check:
                 case user::ButtonKind::AutoCheck: {
-                    auto* b = new QCheckBox(text, parent);
+                    QGroupBox* box = GroupBoxAround(w);
+                    auto* b = new QCheckBox(text, box ? box : parent);
                     n->button = b;
                     n->control = b;
                     break;
                 }
                 case user::ButtonKind::Radio:
                 case user::ButtonKind::AutoRadio: {
-                    auto* b = new QRadioButton(text, parent);
+                    QGroupBox* box = GroupBoxAround(w);
+                    auto* b = new QRadioButton(text, box ? box : parent);
                     // Reported as a radio button (Qt asks autoExclusive), in a
                     // group of its own that unchecks nothing: checking is the
                     // window system's.
@@ -438,7 +485,7 @@ bool CreateControl(user::Window& w, Native* n, QWidget* parent) {
             break;
         }
         case user::Kind::Static: {
-            auto* l = new QLabel(parent);
+            auto* l = new StaticLabel(parent);
             SetLabelText(l, w.text);
             const DWORD s = w.style & 0xFu;
             l->setAlignment((s == SS_RIGHT    ? Qt::AlignRight
@@ -530,8 +577,16 @@ void ApplyGeometry(user::Window& w, bool moveOuter) {
     if (!n)
         return;
     QWidget* outer = n->Outer();
-    if (moveOuter)
-        outer->setGeometry(w.x, w.y, std::max(w.width, 0), std::max(w.height, 0));
+    if (moveOuter) {
+        outer->setGeometry(QRect(PlaceOf(w, outer), QSize(std::max(w.width, 0), std::max(w.height, 0))));
+    }
+    if (n->group) {
+        // The buttons inside keep their places in the parent.
+        for (QObject* child : n->group->children()) {
+            if (user::Window* c = user::Lookup(WindowOfWidget(child, false)))
+                ApplyGeometry(*c, true);
+        }
+    }
     if (!n->frame)
         return;
     if (n->menuBar)
@@ -604,6 +659,7 @@ void ApplyText(user::Window& w) {
         n->edit->setText(text);
     } else if (n->label) {
         SetLabelText(n->label, w.text);
+        TellStaticText(n->label);
     } else if (n->group) {
         n->group->setTitle(WithoutMnemonics(FromUtf8(w.text)));
     }
@@ -777,6 +833,35 @@ void EditSelectAll(user::Window& w) {
     Native* n = NativeOf(w);
     if (n && n->edit)
         n->edit->selectAll();
+}
+
+void EditDo(user::Window& w, EditCommand command) {
+    Native* n = NativeOf(w);
+    if (!n || !n->edit)
+        return;
+    QLineEdit* e = n->edit;
+    switch (command) {
+        case EditCommand::Copy:
+            e->copy();
+            break;
+        case EditCommand::Cut:
+            e->cut();
+            break;
+        case EditCommand::Paste: {
+            // A one-line field takes the first line of the text.
+            const QClipboard* board = QGuiApplication::clipboard();
+            QString text = board ? board->text(QClipboard::Clipboard) : QString();
+            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+            if (end >= 0)
+                text.truncate(end);
+            if (!text.isEmpty() || e->hasSelectedText())
+                e->insert(text);
+            break;
+        }
+        case EditCommand::Undo:
+            e->undo();
+            break;
+    }
 }
 
 void EditClick(user::Window& w, int x, int y) {

@@ -4,11 +4,11 @@
 
 #include "platform/win16.h"
 
+#include <QLabel>
 #include <QWidget>
 
 class QAbstractButton;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QScrollBar;
@@ -26,9 +26,19 @@ class ClientArea : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     HWND window_;
+};
+
+// A static text control's label; its class name picks its accessible
+// interface.
+class StaticLabel : public QLabel {
+    Q_OBJECT
+
+  public:
+    using QLabel::QLabel;
 };
 
 // The outer widget of a window: border, client area, bars and menu bar. A

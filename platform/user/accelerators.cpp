@@ -52,6 +52,8 @@ SHORT TranslateAccelerator(HWND window, HACCEL accel, const MSG* msg) {
         if (!w || !w->enabled)
             return 1;
         SendMessage(window, WM_COMMAND, a.cmd, MAKELONG(0, 1));
+        if (user::Lookup(window))
+            user::RefreshMenusWhenIdle(window, false);
         return 1;
     }
     return 0;

@@ -62,7 +62,18 @@ void ApplyDefault(user::Window& w, bool isDefault);
 void EditInsert(user::Window& w, const std::string& text);
 void EditKey(user::Window& w, WORD virtualKey, bool shift);
 void EditSelectAll(user::Window& w);
+// The editing commands of the field's keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z):
+// the desktop clipboard's text, and the field's own undo.
+enum class EditCommand { Copy, Cut, Paste, Undo };
+void EditDo(user::Window& w, EditCommand command);
 void EditClick(user::Window& w, int x, int y);
+
+// What screen readers are told: the window's description, and the entries of
+// a control that shows a list, after they changed from `before`.
+void ApplyDescription(user::Window& w);
+// Tells screen readers again where the keyboard focus is.
+void AnnounceFocus();
+void ApplyItems(user::Window& w, const std::vector<std::string>& before, int selectedBefore);
 
 // Menus: builds (or rebuilds) the menu bar of a top-level window from its
 // menu; refreshes the item states of one menu.

@@ -116,6 +116,9 @@ bool OffersBmp(const std::vector<std::string>& types) {
     return std::any_of(types.begin(), types.end(), qtbackend::IsBmpType);
 }
 
+// Another program's BMP file as a packed DIB: everything after the file
+// header. bfSize is not read, as a reader of files reads it to cut the DIB:
+// what is offered is the whole file, whatever its header says.
 HGLOBAL ReadForeignDib(const std::vector<std::string>& types) {
     const auto type = std::find_if(types.begin(), types.end(), qtbackend::IsBmpType);
     if (type == types.end())
@@ -123,7 +126,8 @@ HGLOBAL ReadForeignDib(const std::vector<std::string>& types) {
     HGLOBAL block = nullptr;
     user::desktop::Read(*type, kernel::MemoryLimit() + kFileHeaderBytes,
                         [&](const std::uint8_t* bytes, std::size_t count) {
-                            if (count < kFileHeaderBytes || bytes[0] != 'B' || bytes[1] != 'M')
+                            if (count < kFileHeaderBytes ||
+                                (bytes[0] | (bytes[1] << 8)) != BMP_FILE_TYPE)
                                 return false;
                             const std::size_t dibBytes = count - kFileHeaderBytes;
                             if (dibBytes > 0xFFFFFFFFu)

@@ -14,7 +14,7 @@ namespace user::clip {
 
 namespace {
 
-constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
 constexpr DWORD kInfoHeaderBytes = 40;
 constexpr LONG kLargestSide = 32767;
 // Another program is served a piece of about this size at a time, and the
@@ -30,38 +30,12 @@ BITMAPINFOHEADER HeaderOf(const BYTE* dib, DWORD size) {
     return header;
 }
 
-// The colour-table length and the offset of the rows, by the rules the
-// program uses for its image: a 16-bit table size, the rows within the
-// first 64 KB.
-WORD TableEntries(const BITMAPINFOHEADER& h) {
-    if (h.biSize > 32 && h.biClrUsed != 0)
-        return static_cast<WORD>(h.biClrUsed & 0xFFFFu);
-    return h.biBitCount < 24 ? static_cast<WORD>((1u << h.biBitCount) & 0xFFFFu) : 0;
-}
-
-DWORD MaskBytes(const BITMAPINFOHEADER& h) {
-    return h.biSize == kInfoHeaderBytes && h.biCompression == BI_BITFIELDS ? 12u : 0u;
-}
-
-WORD RowsOffset(const BITMAPINFOHEADER& h) {
-    const DWORD table = (4u * TableEntries(h)) & 0xFFFFu;
-    return static_cast<WORD>(((h.biSize & 0xFFFFu) + table + MaskBytes(h)) & 0xFFFFu);
-}
-
-// The file header written before the block, as a BMP file's: its size and
-// the offset of the rows over all 32 bits of biSize.
+// The file header written before the block, as a BMP file's.
 void FileHeaderOf(const BYTE* dib, DWORD size, BYTE* out) {
     const BITMAPINFOHEADER h = HeaderOf(dib, size);
-    const DWORD fileSize = size + static_cast<DWORD>(kFileHeaderBytes);
-    const DWORD offBits = static_cast<DWORD>(kFileHeaderBytes) + h.biSize +
-                          ((4u * TableEntries(h)) & 0xFFFFu) + MaskBytes(h);
-    std::memset(out, 0, kFileHeaderBytes);
-    out[0] = 'B';
-    out[1] = 'M';
-    for (int i = 0; i < 4; ++i) {
-        out[2 + i] = static_cast<BYTE>((fileSize >> (8 * i)) & 0xFFu);
-        out[10 + i] = static_cast<BYTE>((offBits >> (8 * i)) & 0xFFu);
-    }
+    BITMAPFILEHEADER file{};
+    FillBmpFileHeader(&h, size, &file);
+    std::memcpy(out, &file, sizeof file);
 }
 
 // The picture's size as the display services read a packed DIB.
@@ -238,7 +212,8 @@ class ContentReader {
                 const DWORD size = GlobalSize(dib);
                 const auto* block = static_cast<const BYTE*>(GlobalLock(dib));
                 if (block) {
-                    const WORD rows = RowsOffset(HeaderOf(block, size));
+                    const BITMAPINFOHEADER header = HeaderOf(block, size);
+                    const WORD rows = PackedDibRowsOffset(&header);
                     // The source rectangle is counted from the picture's bottom.
                     drawn = rows < size &&
                             StretchDIBits(to, 0, 0, static_cast<SHORT>(width),
@@ -422,8 +397,7 @@ class BitmapFileStream final : public x11clip::Stream {
 
     bool Read(std::vector<std::uint8_t>* piece) override {
         piece->clear();
-        const std::size_t rowBytes =
-            (static_cast<std::size_t>(bands_.Width()) * 3u + 3u) & ~std::size_t{3};
+        const std::size_t rowBytes = PackedDibRowStride(bands_.Width(), 24);
         try {
             if (!begun_) {
                 begun_ = true;
@@ -456,28 +430,22 @@ class BitmapFileStream final : public x11clip::Stream {
     }
 
   private:
-    // The file header and the info header, as the piece's first bytes.
+    // The file header and the info header, as the piece's first bytes. A
+    // side is at most 32767 pixels, so the file stays below 4 GB.
     void Header(std::size_t rowBytes, std::vector<std::uint8_t>* out) const {
-        const std::uint64_t image = rowBytes * static_cast<std::uint64_t>(bands_.Height());
-        const std::uint64_t file = kFileHeaderBytes + kInfoHeaderBytes + image;
-        std::uint8_t h[kFileHeaderBytes + kInfoHeaderBytes] = {};
-        auto put = [&](std::size_t at, std::uint64_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                h[at + static_cast<std::size_t>(i)] =
-                    static_cast<std::uint8_t>((v >> (8 * i)) & 0xFFu);
-        };
-        h[0] = 'B';
-        h[1] = 'M';
-        // A file past 4 GB cannot say its size; readers go by the header.
-        put(2, file > 0xFFFFFFFFu ? 0 : file, 4);
-        put(10, kFileHeaderBytes + kInfoHeaderBytes, 4);
-        put(14, kInfoHeaderBytes, 4);
-        put(18, static_cast<std::uint64_t>(bands_.Width()), 4);
-        put(22, static_cast<std::uint64_t>(bands_.Height()), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        put(34, image > 0xFFFFFFFFu ? 0 : image, 4);
-        out->assign(h, h + sizeof h);
+        BITMAPINFOHEADER info{};
+        info.biSize = kInfoHeaderBytes;
+        info.biWidth = bands_.Width();
+        info.biHeight = bands_.Height();
+        info.biPlanes = 1;
+        info.biBitCount = 24;
+        info.biSizeImage = static_cast<DWORD>(rowBytes * static_cast<std::size_t>(bands_.Height()));
+        BITMAPFILEHEADER file{};
+        FillBmpFileHeader(&info, kInfoHeaderBytes + info.biSizeImage, &file);
+        const auto* fileBytes = reinterpret_cast<const std::uint8_t*>(&file);
+        const auto* infoBytes = reinterpret_cast<const std::uint8_t*>(&info);
+        out->assign(fileBytes, fileBytes + sizeof file);
+        out->insert(out->end(), infoBytes, infoBytes + sizeof info);
     }
 
     Bands bands_;

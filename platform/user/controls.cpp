@@ -4,6 +4,7 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/user/backend.h"
+#include "platform/user/control_items.h"
 #include "platform/user/low_memory.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
@@ -46,6 +47,7 @@ void DrawOwnerItem(HWND control, UINT action, HDC dc) {
         if (!w->dead)
             qtbackend::UpdateClient(*w, ClientRect(*w));
     }
+    RefreshItems(control);
 }
 
 bool InGroupAutoRadio(const Window& a, const Window& b) {
@@ -177,11 +179,38 @@ LRESULT ButtonProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Runs an editing command, telling the parent when the text changed.
+void Edit(Window& w, qtbackend::EditCommand command) {
+    const std::string before = w.text;
+    qtbackend::EditDo(w, command);
+    if (w.text != before)
+        NotifyParent(w, EN_CHANGE);
+}
+
 LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND h = w.handle;
     switch (message) {
         case WM_CHAR: {
             const std::string before = w.text;
+            switch (wParam) {
+                case 1:  // Ctrl+A
+                    qtbackend::EditSelectAll(w);
+                    return 0;
+                case 3:  // Ctrl+C
+                    Edit(w, qtbackend::EditCommand::Copy);
+                    return 0;
+                case 0x16:  // Ctrl+V
+                    Edit(w, qtbackend::EditCommand::Paste);
+                    return 0;
+                case 0x18:  // Ctrl+X
+                    Edit(w, qtbackend::EditCommand::Cut);
+                    return 0;
+                case 0x1A:  // Ctrl+Z
+                    Edit(w, qtbackend::EditCommand::Undo);
+                    return 0;
+                default:
+                    break;
+            }
             if (wParam == 8) {
                 qtbackend::EditKey(w, VK_BACK, false);
             } else if (wParam >= 0x20 && wParam < 0x7F) {
@@ -195,6 +224,16 @@ LRESULT EditProc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_KEYDOWN: {
             const bool shift = (static_cast<DWORD>(lParam) & kKeyShift) != 0;
+            const bool ctrl = (static_cast<DWORD>(lParam) & kKeyCtrl) != 0;
+            // The older keys of the same commands.
+            if (wParam == VK_DELETE && shift && !ctrl) {
+                Edit(w, qtbackend::EditCommand::Cut);
+                return 0;
+            }
+            if (wParam == VK_INSERT && (shift != ctrl)) {
+                Edit(w, ctrl ? qtbackend::EditCommand::Copy : qtbackend::EditCommand::Paste);
+                return 0;
+            }
             switch (wParam) {
                 case VK_DELETE:
                 case VK_LEFT:

@@ -50,6 +50,47 @@ std::vector<HWND> Controls(HWND dialog) {
     return d ? d->children : std::vector<HWND>();
 }
 
+bool IsRadio(const Window& c) {
+    return c.kind == Kind::Button &&
+           (c.buttonKind == ButtonKind::Radio || c.buttonKind == ButtonKind::AutoRadio);
+}
+
+// The group holding list[at]: from the control that starts it (WS_GROUP) up
+// to the next one that starts another.
+void GroupAround(const std::vector<HWND>& list, int at, int* start, int* end) {
+    const int n = static_cast<int>(list.size());
+    *start = at;
+    while (*start > 0) {
+        const Window* c = Lookup(list[static_cast<std::size_t>(*start)]);
+        if (c && (c->style & WS_GROUP))
+            break;
+        --*start;
+    }
+    *end = at + 1;
+    while (*end < n) {
+        const Window* c = Lookup(list[static_cast<std::size_t>(*end)]);
+        if (c && (c->style & WS_GROUP))
+            break;
+        ++*end;
+    }
+}
+
+// A group of radio buttons is entered at its checked button, where it has
+// one that can take the focus.
+HWND CheckedInGroup(const std::vector<HWND>& list, int at) {
+    const Window* c = Lookup(list[static_cast<std::size_t>(at)]);
+    if (!c || !IsRadio(*c) || c->check)
+        return c ? c->handle : nullptr;
+    int start = 0, end = 0;
+    GroupAround(list, at, &start, &end);
+    for (int i = start; i < end; ++i) {
+        const Window* r = Lookup(list[static_cast<std::size_t>(i)]);
+        if (r && IsRadio(*r) && r->check && CanFocus(*r))
+            return r->handle;
+    }
+    return c->handle;
+}
+
 HWND NextTabStop(HWND dialog, HWND from, bool backward) {
     const std::vector<HWND> list = Controls(dialog);
     if (list.empty())
@@ -60,12 +101,18 @@ HWND NextTabStop(HWND dialog, HWND from, bool backward) {
         if (list[static_cast<std::size_t>(i)] == from)
             at = i;
     }
+    // From a radio button, Tab leaves its whole group.
+    int groupStart = -1, groupEnd = -1;
+    if (const Window* f = at >= 0 ? Lookup(from) : nullptr; f && IsRadio(*f))
+        GroupAround(list, at, &groupStart, &groupEnd);
     for (int step = 1; step <= n; ++step) {
         int i = at < 0 ? (backward ? n - step : step - 1)
                        : ((at + (backward ? -step : step)) % n + n) % n;
+        if (i >= groupStart && i < groupEnd)
+            continue;
         const Window* c = Lookup(list[static_cast<std::size_t>(i)]);
         if (c && (c->style & WS_TABSTOP) && CanFocus(*c))
-            return c->handle;
+            return CheckedInGroup(list, i);
     }
     return nullptr;
 }
@@ -81,20 +128,8 @@ HWND NextInGroup(HWND dialog, HWND from, bool backward) {
     }
     if (at < 0)
         return nullptr;
-    int start = at;
-    while (start > 0) {
-        const Window* c = Lookup(list[static_cast<std::size_t>(start)]);
-        if (c && (c->style & WS_GROUP))
-            break;
-        --start;
-    }
-    int end = at + 1;
-    while (end < n) {
-        const Window* c = Lookup(list[static_cast<std::size_t>(end)]);
-        if (c && (c->style & WS_GROUP))
-            break;
-        ++end;
-    }
+    int start = 0, end = 0;
+    GroupAround(list, at, &start, &end);
     const int size = end - start;
     for (int step = 1; step < size; ++step) {
         const int off = ((at - start + (backward ? -step : step)) % size + size) % size;
@@ -126,7 +161,7 @@ bool DoMnemonic(HWND dialog, char ch) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
                 const Window* next = Lookup(list[j]);
                 if (next && CanFocus(*next)) {
-                    FocusControl(next->handle);
+                    FocusControl(CheckedInGroup(list, static_cast<int>(j)));
                     return true;
                 }
             }
@@ -396,10 +431,22 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     const user::Window* fw = user::IsDescendant(dialog, focus) ? user::Lookup(focus) : nullptr;
     const bool inEdit = fw && fw->kind == user::Kind::Edit;
     const bool shift = (static_cast<DWORD>(msg->lParam) & user::kKeyShift) != 0;
+    // The focused control says which keys it takes itself.
+    LRESULT code = 0;
+    if (fw && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)) {
+        code = SendMessage(focus, WM_GETDLGCODE, msg->wParam, 0);
+        if (code & DLGC_WANTMESSAGE) {
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+            return TRUE;
+        }
+    }
     switch (msg->message) {
         case WM_KEYDOWN:
             switch (msg->wParam) {
                 case VK_TAB: {
+                    if (code & DLGC_WANTTAB)
+                        break;
                     const HWND next = user::NextTabStop(dialog, fw ? focus : nullptr, shift);
                     if (next)
                         user::FocusControl(next);
@@ -409,8 +456,10 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 case VK_UP:
                 case VK_RIGHT:
                 case VK_DOWN: {
-                    if (inEdit && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT))
+                    if ((inEdit && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT)) ||
+                        (code & DLGC_WANTARROWS)) {
                         break;
+                    }
                     if (!fw)
                         return TRUE;
                     const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
@@ -446,7 +495,8 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         case WM_CHAR:
             if (msg->wParam == 9 || msg->wParam == 13 || msg->wParam == 27)
                 return TRUE;
-            if (!inEdit && !(fw && fw->kind == user::Kind::Button && msg->wParam == ' ') &&
+            if (!inEdit && !(code & DLGC_WANTCHARS) &&
+                !(fw && fw->kind == user::Kind::Button && msg->wParam == ' ') &&
                 user::DoMnemonic(dialog, static_cast<char>(msg->wParam & 0xFFu))) {
                 return TRUE;
             }

@@ -31,6 +31,12 @@ void DestroyMenuTree(HMENU menu);
 void AttachMenu(HWND owner, HMENU menu);
 // Sends WM_INITMENUPOPUP for popup `index` of the menu bar of `frame`.
 void InitPopup(HWND frame, int index);
+// Once the queue is next empty (the command just sent or posted has run),
+// every popup of `frame`'s menu bar gets its WM_INITMENUPOPUP, so that the
+// states a screen reader reads of closed popups are current; with
+// `announce`, the focus is then told to screen readers again (a menu had
+// taken it).
+void RefreshMenusWhenIdle(HWND frame, bool announce);
 // The bar index and popup holding `command`, and the item's flags; false
 // when absent.
 bool FindCommand(HMENU bar, UINT command, int* index, HMENU* popup, UINT* state);

@@ -2,6 +2,8 @@
 // Menu handles are 16-bit tokens because WM_INITMENUPOPUP carries the popup
 // in wParam.
 #include "platform/user/menu.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/modal_loop.h"
 
 #include "platform/user/backend.h"
 #include "platform/user/resource_registry.h"
@@ -230,6 +232,21 @@ void OnMenuChosen(HMENU handle, int position) {
     if (!owner || !owner->enabled)
         return;
     PostMessage(m->owner, WM_COMMAND, item.id, 0);
+    RefreshMenusWhenIdle(m->owner, true);
+}
+
+void RefreshMenusWhenIdle(HWND frame, bool announce) {
+    // Not in a modal loop the command runs: only once it has returned.
+    const int depth = ModalDepth();
+    AddIdleHook([frame, announce, depth] {
+        if (ModalDepth() > depth)
+            return true;
+        if (Lookup(frame))
+            OnMenuBarActivated(frame);
+        if (announce)
+            qtbackend::AnnounceFocus();
+        return false;
+    });
 }
 
 }  // namespace user

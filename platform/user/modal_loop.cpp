@@ -5,7 +5,21 @@
 
 namespace user {
 
+namespace {
+
+int g_depth = 0;
+
+}  // namespace
+
+int ModalDepth() {
+    return g_depth;
+}
+
 void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog) {
+    struct Depth {
+        Depth() { ++g_depth; }
+        ~Depth() { --g_depth; }
+    } depth;
     const bool wasEnabled = owner && IsWindowEnabled(owner);
     if (wasEnabled)
         EnableWindow(owner, FALSE);

@@ -15,5 +15,7 @@ namespace user {
 // ends the loop and is posted again for the outer loop. Whoever makes `done`
 // true from outside a dispatched message posts WM_NULL so the wait ends.
 void RunModalLoop(HWND owner, const std::function<bool()>& done, HWND dialog = nullptr);
+// How many modal loops are running now.
+int ModalDepth();
 
 }  // namespace user

@@ -81,6 +81,14 @@ struct Window {
     // Owner-drawn buttons: where the last click came, client coordinates.
     bool clicked = false;
     POINT lastClick{0, 0};
+    // A control that answers the list-box queries: its entries as last drawn
+    // (RefreshItems), for screen readers.
+    std::vector<std::string> items;
+    std::vector<RECT> itemRects;
+    int selectedItem = -1;
+
+    // What a screen reader says the window shows (SetWindowDescription).
+    std::string description;
 
     // Dialogs
     DLGPROC dlgProc = nullptr;

@@ -4,12 +4,15 @@ Run inside a private X server, D-Bus session and accessibility bus (see
 run_with_atspi.sh): starts PROGRAM in a temporary folder, then checks the
 main window's role and title before and after Open, every menu item's name,
 state and key, the Open dialog's fields, the scroll bars, the dialogs of the
-image operations (Change Size, Change Palette, Monochromatic and the progress
-of a dithering, which Escape cancels), a message box, About and the help, and
-exits through the menu: with no question, as every operation was cancelled.
-Along the way window_checks.py checks the dialogs against their owner (X
-transient-for, stacking, disabled owner) and that the main window is active
-with the focus in the view after every dialog, also after eight typed Opens.
+image operations (Change Size with its grouped stretch modes, Change Palette
+with its colour grid by keyboard, Monochromatic and the progress value of a
+dithering, which Escape cancels), the view's description, a message box,
+About and the help as a document, and exits through the menu: with no
+question, as every operation was cancelled. Along the way window_checks.py
+checks the dialogs against their owner (X transient-for, stacking, disabled
+owner) and that the main window is active with the focus in the view after
+every dialog, also after eight typed Opens. With --openbox, run_with_atspi.sh
+runs the window manager openbox on the X server.
 
 usage: atspi_check.py PROGRAM
 """
@@ -142,17 +145,25 @@ def bmp(width, height):
 
 
 # Menu items: name, key, grayed and checked with no image on the clipboard or in the window.
+# The key is the mnemonic, then the accelerator, as Qt's own menus give them.
 MENU = [
-    ("Open...", "", False, False), ("Save", "", True, False), ("Save as...", "", True, False),
-    ("Exit", "", False, False),
-    ("Undo", "Ctrl+Z", True, False), ("Redo", "Ctrl+Y", True, False),
-    ("Copy", "Ctrl-C", True, False), ("Copy DIB", "Ctrl-D", True, False), ("Paste", "Ctrl-V", True, False),
-    ("Change size...", "", True, False), ("Change palette...", "", True, False),
-    ("Invert colors", "", True, False), ("Monochromatic...", "", True, False),
-    ("Normal size", "", False, True), ("Zoom 200%", "", False, False), ("Zoom 400%", "", False, False),
-    ("Shrink 50%", "", False, False), ("Fit in window", "", False, False),
-    ("Contents", "", False, False), ("About...", "", False, False),
+    ("Open...", "Alt+O", False, False), ("Save", "Alt+S", True, False), ("Save as...", "Alt+A", True, False),
+    ("Exit", "Alt+X", False, False),
+    ("Undo", "Alt+U;Ctrl+Z", True, False), ("Redo", "Alt+R;Ctrl+Y", True, False),
+    ("Copy", "Alt+C;Ctrl+C", True, False), ("Copy DIB", "Alt+D;Ctrl+D", True, False),
+    ("Paste", "Alt+P;Ctrl+V", True, False),
+    ("Change size...", "Alt+S", True, False), ("Change palette...", "Alt+L", True, False),
+    ("Invert colors", "Alt+I", True, False), ("Monochromatic...", "Alt+M", True, False),
+    ("Normal size", "Alt+N", False, True), ("Zoom 200%", "Alt+2", False, False),
+    ("Zoom 400%", "Alt+4", False, False), ("Shrink 50%", "Alt+S", False, False),
+    ("Fit in window", "Alt+F", False, False),
+    ("Contents", "Alt+C", False, False), ("About...", "Alt+A", False, False),
 ]
+TITLES = [("File", "Alt+F"), ("Edit", "Alt+E"), ("View", "Alt+V"), ("Help", "Alt+H")]
+
+# Items enabled once an image is open, read without opening their popup.
+ENABLED_WITH_IMAGE = ["Save", "Save as...", "Copy", "Copy DIB", "Change size...", "Change palette...",
+                      "Invert colors", "Monochromatic..."]
 
 
 def labelled_field(dialog, name, key=None):
@@ -224,8 +235,9 @@ def check_size_dialog(app, main):
         check((text_of(width), text_of(height)) == ("1000", "700"),
               "the size fields hold 1000 and 700, not %r and %r" % (text_of(width), text_of(height)))
         check("focused" in states(width), "the X Size field has the focus")
+        check_field_read_whole(width)
     check_default(dialog)
-    check(find(dialog, "panel", "Stretch mode") is not None, "the stretch modes are grouped as 'Stretch mode'")
+    check_stretch_group(dialog)
     check_buttons(dialog, [("check box", "Horiz. mirror", "Alt+H", False),
                            ("check box", "Vert. mirror", "Alt+V", False),
                            ("radio button", "AND", "Alt+A", False), ("radio button", "OR", "Alt+O", False),
@@ -237,21 +249,69 @@ def check_size_dialog(app, main):
     close_dialog(app, main, dialog)
 
 
+def check_stretch_group(dialog):
+    """The radio buttons are members of the group box, named by it; Tab from the last
+    check box lands on the checked one, Delete; Shift+Tab leaves the group."""
+    group = find(dialog, "panel", "Stretch mode")
+    check(group is not None, "the stretch modes are grouped as 'Stretch mode'")
+    for name in ("AND", "OR", "Delete"):
+        button = find(dialog, "radio button", name)
+        if button is None or group is None:
+            continue
+        check(button.get_parent() == group, "%r lies in the group 'Stretch mode'" % name)
+        labels = [r.get_target(0).get_name() for r in button.get_relation_set()
+                  if r.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+        check(labels == ["Stretch mode"], "%r is labelled by its group, not %r" % (name, labels))
+    vert = find(dialog, "check box", "Vert. mirror")
+    # From the X Size field over Y Size, Ok, Cancel and the two check boxes.
+    for _ in range(5):
+        press_key(0xFF09)  # Tab
+    wait_for(lambda: "focused" in states(vert), "Tab to reach 'Vert. mirror'")
+    press_key(0xFF09)
+    delete = find(dialog, "radio button", "Delete")
+    wait_for(lambda: "focused" in states(delete), "Tab to land on the checked stretch mode, Delete")
+    press_key(0xFE20)  # Shift+Tab (ISO_Left_Tab)
+    wait_for(lambda: "focused" in states(vert), "Shift+Tab to leave the group")
+
+
+def check_field_read_whole(field):
+    """A field's text attributes cover its whole text, so none of it is lost."""
+    count = Atspi.Text.get_character_count(field)
+    run = Atspi.Text.get_attribute_run(field, 0, False)
+    check((run.start_offset, run.end_offset) == (0, count),
+          "the attribute run of %r covers its %d characters, not %d-%d"
+          % (field.get_name(), count, run.start_offset, run.end_offset))
+
+
+def check_grid_by_keyboard(app, dialog, entries):
+    """Tab from Cancel reaches the colour grid, a list of entries named by number and
+    colour with the selected one focused; Right moves the selection."""
+    press_key(0xFF09)  # Tab: Cancel
+    press_key(0xFF09)  # Tab: the grid
+    grid = wait_for(lambda: find(dialog, "list", "Colors"), "the colour grid as a list named Colors")
+    wait_for(lambda: "focused" in states(grid), "Tab to reach the colour grid")
+    names = [grid.get_child_at_index(i).get_name() for i in range(grid.get_child_count())]
+    check(names == entries, "the grid's entries read %r, not %r" % (entries, names))
+    first = grid.get_child_at_index(0)
+    check(first.get_role_name() == "list item" and {"selected", "focused"} <= states(first),
+          "the first entry is a selected, focused list item")
+    press_key(0xFF53)  # Right
+    second = grid.get_child_at_index(1)
+    wait_for(lambda: {"selected", "focused"} <= states(second), "Right to select the second entry")
+    check("selected" not in states(first), "the first entry is no longer selected")
+    # A click on the first cell selects it again, as before.
+    box = Atspi.Component.get_extents(first, Atspi.CoordType.SCREEN)
+    Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+    wait_for(lambda: "selected" in states(first), "a click to select the first entry")
+
+
 def check_palette_dialog(app, main):
     dialog = open_dialog(app, main, "Change palette...", "Change Palette")
     check_default(dialog)
     check("focused" in states(find(dialog, "push button", "Ok")), "Ok has the focus")
     check_buttons(dialog, [("push button", "Solid colors", "Alt+S", False)])
-    # The grid has no text: it tells the colour it shows where it was last
-    # clicked. A click on the second of the two cells selects it.
-    grid = find(dialog, "push button", "")
-    check(grid is not None, "the colour grid reads as a button")
-    if grid is not None:
-        check(grid.get_description() == "", "the grid tells no colour before a click")
-        box = Atspi.Component.get_extents(grid, Atspi.CoordType.SCREEN)
-        Atspi.generate_mouse_event(box.x + box.width * 3 // 4, box.y + box.height // 2, "b1c")
-        white = "Last clicked colour: red 255, green 255, blue 255"
-        wait_for(lambda: grid.get_description() == white, "the grid to tell the colour clicked")
+    check_grid_by_keyboard(app, dialog, ["Entry 1 of 2: red 0, green 0, blue 0",
+                                         "Entry 2 of 2: red 255, green 255, blue 255"])
     close_dialog(app, main, dialog)
 
 
@@ -294,12 +354,14 @@ class Frozen:
 
 
 def asked_tree(ask, obj):
-    """(role, name, states) of `obj` and of everything under it."""
+    """(role, name, states, value) of `obj` and of everything under it; value is
+    None for an object without a value."""
     found = []
 
     def visit(o):
         nicks = {Atspi.StateType(x).value_nick for x in ask(lambda: o.get_state_set().get_states())}
-        found.append((ask(o.get_role_name), ask(o.get_name), nicks))
+        value = ask(lambda: Atspi.Value.get_current_value(o) if has(o, "Value") else None)
+        found.append((ask(o.get_role_name), ask(o.get_name), nicks, value))
         for i in range(ask(o.get_child_count)):
             child = ask(o.get_child_at_index, i)
             if child is not None:
@@ -309,6 +371,16 @@ def asked_tree(ask, obj):
     return found
 
 
+def check_progress_value(tree):
+    """The progress reads as one value with its label, 'done:' and the percentage,
+    and no '%' or 'done:' apart."""
+    bars = [(name, value) for role, name, _, value in tree if role == "progress bar"]
+    check(len(bars) == 1 and bars[0][0] == "done:" and bars[0][1] is not None and 0 <= bars[0][1] <= 100,
+          "the progress is one value named 'done:', not %r" % bars)
+    labels = [name for role, name, _, _ in tree if role == "label"]
+    check(labels == [], "no label reads apart from the progress value, not %r" % labels)
+
+
 def check_dithering(app, main, proc):
     """Dithering a large image: its progress dialog read, then cancelled by Escape."""
     dialog = open_mono_dialog(app, main)
@@ -316,11 +388,8 @@ def check_dithering(app, main, proc):
     progress = wait_for(lambda: window_named(app, "dialog", "Dithering in progress"), "the progress dialog")
     with Frozen(proc.pid) as ask:
         tree = asked_tree(ask, progress)
-    labels = [name for role, name, _ in tree if role == "label"]
-    shown = [name for name in labels if name.isdigit() and int(name) <= 100]
-    check(len(labels) == 3 and "done:" in labels and "%" in labels and len(shown) == 1,
-          "the progress reads 'done:', a percentage and '%%', not %r" % labels)
-    cancel = [nicks for role, name, nicks in tree if (role, name) == ("push button", "Cancel")]
+    check_progress_value(tree)
+    cancel = [nicks for role, name, nicks, _ in tree if (role, name) == ("push button", "Cancel")]
     check(cancel and "focused" in cancel[0], "the progress dialog's Cancel has the focus")
     check("active" in tree[0][2], "the progress dialog is active")
     press_key(0xFF1B)  # Escape
@@ -342,6 +411,81 @@ def check_box(app, main, text, icon):
     where = wait_for(lambda: focused(app), "the focus after the box")
     check(where[0] == main, "the focus is in the main window after the box")
     window_checks.check_main_ready(app, main, "after the box %r" % text[:20])
+
+
+def check_help_document(helpwin):
+    """The help is a focused read-only document: the caret moves down a line at a
+    time, headings and paragraphs differ in their attributes, and its text holds no
+    frame markers."""
+    doc = find(helpwin, "document frame")
+    check(doc is not None, "the help reads as a document")
+    if doc is None:
+        return
+    wait_for(lambda: "focused" in states(doc), "the focus in the help document")
+    check({"read-only", "multi-line"} <= states(doc), "the help document is read-only and multi-line")
+    text = text_of(doc)
+    check("\ufdd0" not in text and "\ufdd1" not in text and "\u2029" not in text,
+          "the help's text holds no frame or block markers")
+    start = Atspi.Text.get_caret_offset(doc)
+    press_key(0xFF54)  # Down
+    wait_for(lambda: Atspi.Text.get_caret_offset(doc) > start, "Down to move the caret")
+    caret = Atspi.Text.get_caret_offset(doc)
+    line = Atspi.Text.get_text_at_offset(doc, caret, Atspi.TextBoundaryType.LINE_START)
+    check(line.content.strip() != "" and line.content.strip() != text.strip(),
+          "the line at the caret is one line, not %r" % line.content[:80])
+    # The first block is the title, a heading; a paragraph follows it.
+    heading = Atspi.Text.get_attribute_run(doc, 0, False)
+    body_at = text.index("Pixmend holds") if "Pixmend holds" in text else heading.end_offset + 1
+    body = Atspi.Text.get_attribute_run(doc, body_at, False)
+    heading_attrs, body_attrs = dict(heading[0]), dict(body[0])
+    check(heading_attrs.get("weight") != body_attrs.get("weight") or
+          heading_attrs.get("size") != body_attrs.get("size"),
+          "a heading and a paragraph read apart, not %r and %r" % (heading_attrs, body_attrs))
+    keys = text.find("Ctrl+C")
+    if keys >= 0:
+        row = Atspi.Text.get_text_at_offset(doc, keys, Atspi.TextBoundaryType.LINE_START).content
+        check(row.count("\n") <= 2 and "Ctrl+C" in row and len(row.split()) > 1,
+              "a row of the Keys table reads as one line, not %r" % row)
+
+
+def check_menu_titles(main):
+    for name, key in TITLES:
+        title = find(main, "menu item", name)
+        check(title is not None and key_binding(title) == key,
+              "the menu title %r has the key %r, not %r" % (name, key, title and key_binding(title)))
+
+
+def check_states_current(main):
+    """After Open, the items that need an image read enabled without their popup opening."""
+    for name in ENABLED_WITH_IMAGE:
+        item = find(main, "menu item", name)
+        wait_for(lambda: item is not None and "enabled" in states(item),
+                 "%r to read enabled after Open, its popup unopened" % name)
+
+
+def check_view_description(app, main, expected):
+    canvas = wait_for(lambda: find(main, "canvas"), "the view")
+    wait_for(lambda: canvas.get_description() == expected,
+             "the view's description %r, not %r" % (expected, canvas.get_description()))
+
+
+def check_view_after_command(app, main, item, expected):
+    """A menu command without a dialog changes the view's description and leaves
+    the focus in the view, told again after the menu."""
+    focused_events = []
+
+    def on_focus(event):
+        if event.detail1 == 1:
+            focused_events.append(event.source.get_role_name())
+
+    listener = Atspi.EventListener.new(on_focus)
+    listener.register("object:state-changed:focused")
+    do_action(find(main, "menu item", item), "Press")
+    check_view_description(app, main, expected)
+    wait_for(lambda: "canvas" in focused_events, "the focus on the view told after %s" % item)
+    listener.deregister("object:state-changed:focused")
+    where = wait_for(lambda: focused(app), "the focus after " + item)
+    check(where[1].get_role_name() == "canvas", "the focus is in the view after %s" % item)
 
 
 def main():
@@ -399,6 +543,7 @@ def main():
             check(("enabled" not in s) == grayed, "%r is %s" % (name, "grayed" if grayed else "enabled"))
             check(("checked" in s) == checked, "%r is %s" % (name, "checked" if checked else "not checked"))
             check(key_binding(item) == key, "%r has the key %r, not %r" % (name, key, key_binding(item)))
+        check_menu_titles(main)
         press_key(0xFF1B)  # Escape
         wait_for(lambda: focused(app) and focused(app)[1].get_role_name() == "canvas", "the menu bar left")
 
@@ -411,6 +556,10 @@ def main():
         where = wait_for(lambda: focused(app), "the focus after the file dialog")
         check(where[0] == main, "the focus is in the main window after the file dialog")
         window_checks.check_main_ready(app, main, "after the file dialog")
+        check_states_current(main)
+        check_view_description(app, main, "1000 x 700 pixels, 8 bits, Normal size")
+        check_view_after_command(app, main, "Zoom 200%", "1000 x 700 pixels, 8 bits, Zoom 200%")
+        check_view_after_command(app, main, "Normal size", "1000 x 700 pixels, 8 bits, Normal size")
 
         # A scroll bar's value set from outside scrolls the view.
         bar = find(main, "scroll bar", "Vertical scroll bar", showing=True)
@@ -448,6 +597,7 @@ def main():
         shown = " ".join(text_of(o) for o in walk(helpwin))
         check("Zoom 400%" in shown, "the help window shows the guide, not %r" % shown[:80])
         wait_for(lambda: "active" in states(helpwin), "the help window to be active")
+        check_help_document(helpwin)
         press_key(0xFF1B)
         wait_for(lambda: window_named(app, "frame", "Pixmend Help") is None, "Escape to close the help")
         where = wait_for(lambda: focused(app), "the focus after the help")

@@ -4,6 +4,8 @@
 // run, and images whose table is missing or cut short.
 #include "ops_harness.h"
 
+#include "platform/qt/testing/widget_probe.h"
+
 #include <optional>
 
 namespace {
@@ -488,3 +490,118 @@ TEST_F(PaletteTest, CorpusBadPaletteSize) {
 }
 
 }  // namespace
+
+// ---- The grid from the keyboard.
+
+struct GridKeysCase {
+    const char* name;
+    std::size_t count;
+    std::vector<std::pair<WORD, std::size_t>> keys;  // a key, and the cell selected after it
+};
+
+class PaletteGridKeys : public PaletteTest, public ::testing::WithParamInterface<GridKeysCase> {};
+
+// Tab reaches the grid after Ok and Cancel; the keys move the selection by
+// entries and rows and stop at the ends; Enter and Space open the chooser on
+// the selected entry, as a second click does.
+TEST_P(PaletteGridKeys, MoveAndChoose) {
+    const GridKeysCase& c = GetParam();
+    RunOn(harness::MakeFile(Indexed(c.count)), {Palette([&](HWND d, DibWindow&) {
+              Grid grid(d, c.count);
+              automation::SendKey(VK_TAB);
+              automation::SendKey(VK_TAB);
+              automation::ProcessPending();
+              ASSERT_EQ(GetFocus(), grid.hwnd);
+              for (const auto& [key, cell] : c.keys) {
+                  automation::SendKey(key);
+                  grid.Read();
+                  EXPECT_TRUE(grid.Selected(cell)) << "key " << key << ", cell " << cell;
+                  // A screen reader hears the same entry selected.
+                  qtbackend::testing::AccessibleInfo info;
+                  ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+                  EXPECT_EQ(info.selectedChild, static_cast<int>(cell)) << "key " << key;
+              }
+              EXPECT_TRUE(chooserCalls.empty());
+              const std::size_t last = c.keys.back().second;
+              automation::SendKey(VK_RETURN);
+              automation::ProcessPending();
+              ASSERT_EQ(chooserCalls.size(), 1u);
+              EXPECT_EQ(chooserCalls[0].initial, harness::ColorRefOf(EntryColor(last)));
+              EXPECT_EQ(IsWindow(d), TRUE) << "Enter on the grid is not Ok";
+              automation::SendKey(VK_SPACE);
+              automation::ProcessPending();
+              EXPECT_EQ(chooserCalls.size(), 2u);
+              automation::SendKey(VK_ESCAPE);
+          })});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PaletteGridKeys,
+    ::testing::Values(
+        GridKeysCase{"eight_by_two",
+                     16,
+                     {{VK_LEFT, 0}, {VK_UP, 0}, {VK_RIGHT, 1}, {VK_DOWN, 9}, {VK_DOWN, 9},
+                      {VK_END, 15}, {VK_UP, 7}, {VK_NEXT, 15}, {VK_HOME, 0}, {VK_PRIOR, 0},
+                      {VK_RIGHT, 1}, {VK_RIGHT, 2}}},
+        GridKeysCase{"last_row_short",
+                     100,
+                     {{VK_END, 99}, {VK_DOWN, 99}, {VK_PRIOR, 3}, {VK_NEXT, 99}, {VK_UP, 67},
+                      {VK_RIGHT, 68}, {VK_HOME, 0}, {VK_NEXT, 96}, {VK_DOWN, 96}, {VK_LEFT, 95}}},
+        GridKeysCase{"one_row", 2, {{VK_DOWN, 0}, {VK_END, 1}, {VK_RIGHT, 1}, {VK_NEXT, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ok takes the edit into the document's block as it is when the dialog
+// ends, also when the block was replaced meanwhile: no pointer into the
+// block is kept across the dialog.
+TEST_F(PaletteTest, OkWritesIntoTheBlockAsItIsAfterTheDialog) {
+    const Bytes dib = Indexed(16);
+    constexpr COLORREF kNew = RGB(10, 200, 30);
+    chooser = [&](automation::ChooseColorCall&) -> std::optional<COLORREF> { return kNew; };
+    Bytes after;
+    RunOn(harness::MakeFile(dib), {Palette([&](HWND d, DibWindow& w) {
+                                       // The block moves: a copy replaces it and
+                                       // the old one is freed.
+                                       const DWORD size = GlobalSize(w.hDib);
+                                       HGLOBAL moved = GlobalAlloc(GMEM_MOVEABLE, size);
+                                       ASSERT_NE(moved, nullptr);
+                                       const void* from = GlobalLock(w.hDib);
+                                       std::memcpy(GlobalLock(moved), from, size);
+                                       GlobalUnlock(moved);
+                                       GlobalUnlock(w.hDib);
+                                       GlobalFree(w.hDib);
+                                       w.hDib = moved;
+                                       Grid grid(d, 16);
+                                       grid.Click(5);
+                                       grid.Click(5);
+                                       automation::ClickButton(d, IDOK);
+                                   }),
+                                   [&](DibWindow& w) { after = harness::BlockOf(w); }});
+    ASSERT_EQ(after.size(), dib.size());
+    EXPECT_EQ(TableColor(after, 5), harness::RgbOf(kNew));
+    EXPECT_EQ(TableColor(after, 4), EntryColor(4));
+}
+
+// A screen reader finds the grid a list named Colors, each entry named by
+// its number and colour; an edit renames its entry.
+TEST_F(PaletteTest, GridReadsAsAListOfEntries) {
+    chooser = [&](automation::ChooseColorCall&) -> std::optional<COLORREF> { return RGB(255, 0, 0); };
+    RunOn(harness::MakeFile(Indexed(16)), {Palette([&](HWND d, DibWindow&) {
+              Grid grid(d, 16);
+              qtbackend::testing::AccessibleInfo info;
+              ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+              EXPECT_EQ(info.role, "list");
+              EXPECT_EQ(info.name, "Colors");
+              ASSERT_EQ(info.children.size(), 16u);
+              const DWORD c3 = EntryColor(3);
+              EXPECT_EQ(info.children[3], "Entry 4 of 16: red " + std::to_string(c3 >> 16) +
+                                              ", green " + std::to_string((c3 >> 8) & 0xFF) +
+                                              ", blue " + std::to_string(c3 & 0xFF));
+              EXPECT_EQ(info.selectedChild, 0);
+              grid.Click(3);
+              grid.Click(3);
+              ASSERT_TRUE(qtbackend::testing::DescribeAccessible(grid.hwnd, &info));
+              EXPECT_EQ(info.children[3], "Entry 4 of 16: red 255, green 0, blue 0");
+              EXPECT_EQ(info.selectedChild, 3);
+              automation::SendKey(VK_ESCAPE);
+          })});
+}

@@ -335,25 +335,29 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The radio buttons check only through the dialog procedure, from the
-// keyboard too: the arrow keys move within the group.
+// keyboard too: the group's mnemonic lands on the checked button and the
+// arrow keys move within the group, wrapping. The mode kept from earlier
+// uses in the process decides where it starts.
 TEST_F(ChangeSizeTest, ArrowKeysMoveTheStretchMode) {
+    SHORT start = 0;
     std::vector<SHORT> seen;
     RunOn(TwoBoxes(), {SizeCommand([&](HWND d, DibWindow&) {
-              automation::SendKey('S', false, false, true);  // Alt+S: the group's first button
+              start = CheckedMode(d);
+              automation::SendKey('S', false, false, true);  // Alt+S
               automation::ProcessPending();
-              EXPECT_EQ(GetFocus(), GetDlgItem(d, kAnd));
-              automation::SendKey(VK_DOWN);
-              automation::ProcessPending();
-              seen.push_back(CheckedMode(d));
-              automation::SendKey(VK_DOWN);
-              automation::ProcessPending();
-              seen.push_back(CheckedMode(d));
-              automation::SendKey(VK_DOWN);  // wraps to the first
-              automation::ProcessPending();
-              seen.push_back(CheckedMode(d));
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, start));
+              for (int i = 0; i < 3; ++i) {
+                  automation::SendKey(VK_DOWN);
+                  automation::ProcessPending();
+                  seen.push_back(CheckedMode(d));
+              }
               automation::SendKey(VK_ESCAPE);
           })});
-    EXPECT_EQ(seen, (std::vector<SHORT>{kOr, kDelete, kAnd}));
+    const std::vector<SHORT> order{kAnd, kOr, kDelete};
+    std::vector<SHORT> expected;
+    for (int i = 1; i <= 3; ++i)
+        expected.push_back(order[static_cast<std::size_t>((start - kAnd + i) % 3)]);
+    EXPECT_EQ(seen, expected);
 }
 
 // ---- The dialog's checks of the size fields.

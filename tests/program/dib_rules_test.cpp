@@ -1,5 +1,5 @@
 // The packed-DIB rules: colour-table length, where the rows begin, the row
-// stride, and the bounded header read.
+// stride, and the header copy cut to the block.
 #include "image/dib.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST(DibColorsInBlock, OnlyEntriesInsideTheBlock) {
     }
 }
 
-TEST(ReadDibHeader, FieldsBeyondTheBlockReadAsZero) {
+TEST(CopyDibHeader, FieldsBeyondTheBlockReadAsZero) {
     BITMAPINFOHEADER full = Header(40, 8, 7);
     full.biWidth = 100;
     full.biHeight = 50;
@@ -96,7 +96,7 @@ TEST(ReadDibHeader, FieldsBeyondTheBlockReadAsZero) {
     std::memcpy(block.data(), &full, sizeof full);
 
     // 20 bytes: biSize .. biCompression are present, biClrUsed is not.
-    BITMAPINFOHEADER h = ReadDibHeader(block.data(), 20);
+    BITMAPINFOHEADER h = CopyDibHeader(block.data(), 20);
     EXPECT_EQ(h.biSize, 40u);
     EXPECT_EQ(h.biWidth, 100);
     EXPECT_EQ(h.biHeight, 50);
@@ -104,11 +104,11 @@ TEST(ReadDibHeader, FieldsBeyondTheBlockReadAsZero) {
     EXPECT_EQ(h.biClrUsed, 0u);
     EXPECT_EQ(DibNumColors(h), 256);
 
-    h = ReadDibHeader(block.data(), 6);
+    h = CopyDibHeader(block.data(), 6);
     EXPECT_EQ(h.biSize, 40u);
     EXPECT_EQ(h.biWidth, 100 & 0xFFFF);
 
-    h = ReadDibHeader(nullptr, 40);
+    h = CopyDibHeader(nullptr, 40);
     EXPECT_EQ(h.biSize, 0u);
 }
 

@@ -56,7 +56,7 @@ inline DWORD DibPixel(const Bytes& dib, LONG x, LONG y) {
     const auto width = static_cast<LONG>(Get32(dib, 4));
     const auto height = static_cast<LONG>(Get32(dib, 8));
     const WORD bits = Get16(dib, 14);
-    const BITMAPINFOHEADER header = ReadDibHeader(dib.data(), static_cast<DWORD>(dib.size()));
+    const BITMAPINFOHEADER header = CopyDibHeader(dib.data(), static_cast<DWORD>(dib.size()));
     const std::size_t rows = DibBits(header);
     const BYTE* row = dib.data() + rows + DibRowBytes(width, bits) * (height - 1 - y);
     const auto ux = static_cast<std::size_t>(x);

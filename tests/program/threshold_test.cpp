@@ -368,8 +368,8 @@ TEST_F(ThresholdTable, CorpusBadPaletteSize) {
          [&](DibWindow& w) {
              ASSERT_EQ(w.hasImage, 1);
              const Bytes block = harness::BlockOf(w);
-             ASSERT_GT(DibNumColors(ReadDibHeader(block.data(), block.size())),
-                       DibColorsInBlock(ReadDibHeader(block.data(), block.size()),
+             ASSERT_GT(DibNumColors(CopyDibHeader(block.data(), block.size())),
+                       DibColorsInBlock(CopyDibHeader(block.data(), block.size()),
                                         static_cast<DWORD>(block.size())));
              automation::ChooseMenuCommand(w.hwnd, IDM_MONO);
          },

@@ -27,7 +27,7 @@ Bytes EightBit() {
 // The file Save writes for `dib`: the rows' offset as Save computes it.
 Bytes FileOf(const Bytes& dib) {
     Bytes f = harness::MakeFile(dib);
-    const BITMAPINFOHEADER h = ReadDibHeader(dib.data(), static_cast<DWORD>(dib.size()));
+    const BITMAPINFOHEADER h = CopyDibHeader(dib.data(), static_cast<DWORD>(dib.size()));
     harness::Put32(f, 10, 14 + DibBits(h));
     return f;
 }

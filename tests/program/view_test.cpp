@@ -1,7 +1,9 @@
 // What the image view shows at each magnification, its scroll ranges from
 // the real scroll-bar metric, and scrolling by line, page, thumb, top and
 // bottom.
-#include "program_harness.h"
+#include "ops_harness.h"
+
+#include "platform/qt/testing/widget_probe.h"
 
 #include "view/view_geometry.h"
 
@@ -248,6 +250,40 @@ TEST_F(ViewScroll, MoveInPixelsWrapsInSixteenBits) {
              EXPECT_NE(px[10], 0xFF0000u);
          }});
     EXPECT_EQ(stepsRun, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Description(HWND view) {
+    qtbackend::testing::AccessibleInfo info;
+    EXPECT_TRUE(qtbackend::testing::DescribeAccessible(view, &info));
+    return info.description;
+}
+
+class ViewDescription : public harness::OpsTest {};
+
+// What a screen reader hears of the view follows the document: no image,
+// then the image's size, depth and the view mode after each command that
+// changes one of them, through the notice and through an invalidation alone
+// (the monochrome conversion changes the depth).
+TEST_F(ViewDescription, FollowsTheDocument) {
+    files = {Write("P.BMP", harness::MakeFile(harness::MakeDib(kW, kH, 8, {0x000000, 0xFFFFFF},
+                                                                [](LONG x, LONG) { return x & 1; })))};
+    std::vector<std::string> heard;
+    auto hear = [&](DibWindow& w) { heard.push_back(Description(w.view->hwnd)); };
+    auto command = [](WORD id) {
+        return [id](DibWindow& w) { automation::ChooseMenuCommand(w.hwnd, id); };
+    };
+    Run({hear, harness::ChooseOpen, hear, command(IDM_ZOOM200), hear, command(IDM_FIT), hear,
+         harness::CommandWithDialog(IDM_MONO, "MonoDlg",
+                                    [](HWND d, DibWindow&) { automation::ClickButton(d, IDOK); }),
+         hear});
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "No image", "40 x 30 pixels, 8 bits, Normal size",
+                         "40 x 30 pixels, 8 bits, Zoom 200%", "40 x 30 pixels, 8 bits, Fit in window",
+                         "40 x 30 pixels, 1 bit, Fit in window"}));
 }
 
 }  // namespace

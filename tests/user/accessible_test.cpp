@@ -24,10 +24,14 @@ const resources::DialogItem kItems[] = {
     {"EDIT", "", 103, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 40, 40, 12},
     {"STATIC", " &Limit\n(0-9)  ", 150, SS_RIGHT, 8, 56, 40, 20},
     {"EDIT", "", 104, ES_LEFT | WS_BORDER | WS_TABSTOP, 50, 56, 40, 12},
+    {"BUTTON", "S&hade", -1, BS_GROUPBOX | WS_GROUP, 96, 2, 50, 36},
     {"BUTTON", "&Red", 201, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, 100, 8, 40, 12},
     {"BUTTON", "&Blue", 202, BS_RADIOBUTTON, 100, 24, 40, 12},
     {"BUTTON", "&Swatch", 301, BS_OWNERDRAW, 100, 40, 40, 12},
     {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 8, 74, 40, 14},
+    {"STATIC", "", 160, SS_RIGHT | WS_GROUP, 80, 78, 20, 8},
+    {"STATIC", "% ", -1, SS_LEFT | WS_GROUP, 102, 78, 8, 8},
+    {"STATIC", "Done:", -1, SS_RIGHT | WS_GROUP, 50, 78, 28, 8},
 };
 const resources::Dialog kDialog{
     WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 150, 90, "Colours", kItems, std::size(kItems)};
@@ -124,6 +128,29 @@ TEST_F(AccessibleTest, RadioButtonsReadAsSuchAndKeepTheProgramsChecks) {
     Drain();
     EXPECT_EQ(g_clicked, std::vector<WPARAM>{202});
     EXPECT_EQ(IsDlgButtonChecked(dialog_, 202), 0u);
+}
+
+// Buttons inside a group box are its members, labelled by it.
+TEST_F(AccessibleTest, RadioButtonsInAGroupBoxAreItsMembers) {
+    for (const SHORT id : {201, 202}) {
+        const AccessibleInfo info = Describe(id);
+        EXPECT_EQ(info.parent, "panel Shade") << id;
+        EXPECT_EQ(info.label, "Shade") << id;
+    }
+    EXPECT_EQ(Describe(301).parent, "filler ");  // beside the box, not in it
+}
+
+// A static text followed by "%" reads as a progress value, named by the
+// static before it on its line, whatever its text when it was made.
+TEST_F(AccessibleTest, PercentageReadsAsAProgressValue) {
+    SetDlgItemInt(dialog_, 160, 12, FALSE);
+    AccessibleInfo info = Describe(160);
+    EXPECT_EQ(info.role, "progress bar");
+    EXPECT_EQ(info.name, "Done:");
+    EXPECT_EQ(info.value, "12");
+    SetDlgItemInt(dialog_, 160, 57, FALSE);
+    EXPECT_EQ(Describe(160).value, "57");
+    EXPECT_EQ(Describe(150).role, "label");  // an ordinary static stays a label
 }
 
 TEST_F(AccessibleTest, OwnerDrawnButtonIsAButtonNamedByItsText) {

@@ -239,14 +239,30 @@ TEST_F(DialogTest, EscapeCancelsAndTheOwnerIsDisabledMeanwhile) {
 
 TEST_F(DialogTest, KeyboardMovesOverTabStopsGroupsAndMnemonics) {
     automation::OnDialog([&](HWND d, const std::string&) {
-        automation::SendKey(VK_TAB, false, true);  // back from the width field wraps
+        // Back from the width field wraps into the radio group, at its
+        // checked button.
+        automation::SendKey(VK_TAB, false, true);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 112));
+        automation::SendKey(VK_DOWN);  // within the group, wrapping: 110, clicked
         automation::ProcessPending();
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 110));
-        automation::SendKey(VK_DOWN);  // within the radio group: 111, clicked
+        EXPECT_TRUE(IsDlgButtonChecked(d, 110));
+        EXPECT_FALSE(IsDlgButtonChecked(d, 112));
+        automation::SendKey(VK_DOWN);
         automation::ProcessPending();
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 111));
-        EXPECT_TRUE(IsDlgButtonChecked(d, 111));
-        EXPECT_FALSE(IsDlgButtonChecked(d, 112));
+        // Tab and Shift+Tab leave the group, and come back to its checked
+        // button.
+        automation::SendKey(VK_TAB, false, true);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 102));
+        automation::SendKey(VK_TAB);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 111));
+        automation::SendKey(VK_TAB);
+        automation::ProcessPending();
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 100));
         automation::SendKey('H', false, false, true);  // Alt+H toggles the check box
         automation::ProcessPending();
         EXPECT_TRUE(IsDlgButtonChecked(d, 102));
@@ -460,6 +476,74 @@ TEST_F(DialogTest, DestroyedModelessDialogHandsTheFocusToItsOwner) {
         EXPECT_EQ(GetFocus(), enabled ? owner_ : nullptr) << enabled;
         EnableWindow(owner_, TRUE);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string FieldText(HWND d, SHORT id) {
+    char text[64] = {};
+    GetDlgItemText(d, id, text, static_cast<SHORT>(sizeof text));
+    return text;
+}
+
+struct EditKey {
+    WORD key;
+    bool ctrl;
+    bool shift;
+    const char* typed;  // typed after the key; null for nothing
+    const char* text;   // the field's text afterwards
+};
+
+// An edit field takes the keys of any desktop field: selecting with Shift
+// and Ctrl+A, copying, cutting and pasting (also by Ctrl+Insert, Shift+Delete
+// and Shift+Insert), and undoing its last edit with Ctrl+Z; every change
+// reaches the dialog as EN_CHANGE.
+TEST_F(DialogTest, EditFieldTakesTheUsualKeys) {
+    const EditKey kKeys[] = {
+        {'A', true, false, nullptr, "64"},         // select all
+        {'X', true, false, nullptr, ""},           // cut
+        {'V', true, false, nullptr, "64"},         // paste
+        {'V', true, false, nullptr, "6464"},       // paste again, at the caret
+        {'Z', true, false, nullptr, "64"},         // undo the paste
+        {VK_END, false, false, nullptr, "64"},
+        {VK_HOME, false, true, "1", "1"},          // Shift+Home selects all; "1" replaces it
+        {VK_LEFT, false, true, nullptr, "1"},      // Shift+Left selects the "1"
+        {VK_DELETE, false, true, nullptr, ""},     // Shift+Delete cuts it
+        {VK_INSERT, false, true, nullptr, "1"},    // Shift+Insert pastes it
+        {VK_HOME, false, false, nullptr, "1"},
+        {VK_END, false, true, nullptr, "1"},       // Shift+End selects to the end
+        {VK_INSERT, true, false, nullptr, "1"},    // Ctrl+Insert copies
+        {VK_END, false, false, nullptr, "1"},
+        {'V', true, false, nullptr, "11"},
+    };
+    std::vector<std::string> seen;
+    int changes = 0;
+    automation::OnDialog([&](HWND d, const std::string&) {
+        Type("64");
+        for (const EditKey& k : kKeys) {
+            automation::SendKey(k.key, k.ctrl, k.shift);
+            if (k.typed)
+                Type(k.typed);
+            automation::ProcessPending();
+            seen.push_back(FieldText(d, 100));
+        }
+        automation::ClickButton(d, IDCANCEL);
+    });
+    DialogBox(nullptr, "SizeDlg", owner_, &CALLBACK_Size);
+    std::vector<std::string> expected;
+    for (const EditKey& k : kKeys)
+        expected.push_back(k.text);
+    EXPECT_EQ(seen, expected);
+    for (const DlgRecord& r : g_dlgLog) {
+        changes += (r.message == WM_COMMAND && r.wParam == 100 &&
+                    HIWORD(static_cast<DWORD>(r.lParam)) == EN_CHANGE)
+                       ? 1
+                       : 0;
+    }
+    // The two typed first, then the eight steps above that changed the text.
+    EXPECT_EQ(changes, 2 + 8);
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ std::string RoleName(QAccessible::Role role) {
             return "panel";
         case QAccessible::ScrollBar:
             return "scroll bar";
+        case QAccessible::List:
+            return "list";
+        case QAccessible::ListItem:
+            return "list item";
+        case QAccessible::ProgressBar:
+            return "progress bar";
+        case QAccessible::Document:
+            return "document frame";
         default:
             return "role " + std::to_string(static_cast<int>(role));
     }
@@ -145,6 +153,25 @@ bool DescribeAccessible(HWND window, AccessibleInfo* info) {
         key = a->text(QAccessible::Accelerator);
     info->key = key.toStdString();
     info->checked = a->state().checked;
+    const QAccessibleInterface* parent = a->parent();
+    info->parent = parent ? RoleName(parent->role()) + " " +
+                                parent->text(QAccessible::Name).toStdString()
+                          : std::string();
+    info->children.clear();
+    info->selectedChild = -1;
+    info->focusedChild = -1;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        info->children.push_back(child ? child->text(QAccessible::Name).toStdString() : "");
+        if (child && child->state().selected)
+            info->selectedChild = i;
+        if (child && child->state().focused)
+            info->focusedChild = i;
+    }
+    const QAccessibleTextInterface* text = a->textInterface();
+    info->text = text ? text->text(0, text->characterCount()).toStdString() : std::string();
+    const QAccessibleValueInterface* value = a->valueInterface();
+    info->value = value ? value->currentValue().toString().toStdString() : std::string();
     return true;
 }
 

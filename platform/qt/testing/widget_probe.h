@@ -52,6 +52,17 @@ struct AccessibleInfo {
     std::string label;
     std::string key;
     bool checked = false;
+    // The interface it is a child of, as "role name".
+    std::string parent;
+    // Its children by name, the one that reads as selected, and the one that
+    // reads as focused (-1 for none).
+    std::vector<std::string> children;
+    int selectedChild = -1;
+    int focusedChild = -1;
+    // What its text interface holds, and the current value of its value
+    // interface ("" for none).
+    std::string text;
+    std::string value;
 };
 bool DescribeAccessible(HWND window, AccessibleInfo* info);
 // The top-level windows a screen reader finds under the application, as

@@ -1,4 +1,4 @@
-#include "resources/mono_dlg.h"
+#include "resources/mono_dialog.h"
 
 #include "platform/resources.h"
 
@@ -23,6 +23,6 @@ constexpr resources::Dialog kDialog{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODA
 
 }  // namespace
 
-void RegisterMonoDlg() {
+void RegisterMonoDialog() {
     resources::RegisterDialog("MonoDlg", &kDialog);
 }

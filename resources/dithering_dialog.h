@@ -1,4 +1,4 @@
 #pragma once
 
 // The modeless dialog "DitheringDlg": the percentage of rows done and Cancel.
-void RegisterDitheringDlg();
+void RegisterDitheringDialog();

@@ -1,4 +1,4 @@
-#include "resources/dithering_dlg.h"
+#include "resources/dithering_dialog.h"
 
 #include "platform/resources.h"
 
@@ -22,6 +22,6 @@ constexpr resources::Dialog kDialog{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSM
 
 }  // namespace
 
-void RegisterDitheringDlg() {
+void RegisterDitheringDialog() {
     resources::RegisterDialog("DitheringDlg", &kDialog);
 }

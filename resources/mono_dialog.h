@@ -2,4 +2,4 @@
 
 // The dialog "MonoDlg": the threshold of the black-and-white conversion and
 // the choice of dithering instead.
-void RegisterMonoDlg();
+void RegisterMonoDialog();
