@@ -66,7 +66,7 @@ void DibView::Describe() {
     char text[96] = "No image";
     const void* block = doc.hasImage ? GlobalLock(doc.hDib) : nullptr;
     if (block != nullptr) {
-        const BITMAPINFOHEADER header = ReadDibHeader(block, GlobalSize(doc.hDib));
+        const BITMAPINFOHEADER header = CopyDibHeader(block, GlobalSize(doc.hDib));
         GlobalUnlock(doc.hDib);
         // A top-down image is as many rows high.
         const long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight)
