@@ -120,7 +120,7 @@ class HandleTable {
         Slot& s = NearSlot(cursor_);
         if (!FreedNear(s, cursor_)) [[unlikely]]
             return Fresh{0, nullptr};
-        s.handle = ((s.handle ^ kFreedBit) + kGenerationOne) & ~kRunOverBit;
+        s.handle = NextNearHandle(s.handle);
         return Fresh{s.handle, &s.object};
     }
 
@@ -186,6 +186,16 @@ class HandleTable {
     static constexpr std::uintptr_t kRunOverBit = std::uintptr_t{1} << 56;
     // What a far slot holds while dead: no value with the tag.
     static constexpr std::uintptr_t kDead = ~std::uintptr_t{0};
+
+    // A freed first slot's next handle: one generation on, with the tag
+    // kept when the generation runs over.
+    static constexpr std::uintptr_t NextNearHandle(std::uintptr_t freed) {
+        return ((freed ^ kFreedBit) + kGenerationOne) & ~kRunOverBit;
+    }
+    static_assert(NextNearHandle(MakeHandleValue(Kind, false, 7, 1) ^ kFreedBit) ==
+                  MakeHandleValue(Kind, false, 7, 2));
+    static_assert(NextNearHandle(MakeHandleValue(Kind, false, 255, handle_bits::kGenerationMask) ^
+                                 kFreedBit) == MakeHandleValue(Kind, false, 255, 0));
 
     static constexpr std::size_t kSlotBytes = std::bit_ceil(sizeof(detail::UnpaddedSlot<T>));
     static_assert(kSlotBytes >= 16 && kSlotBytes <= 128, "first slots are 16 to 128 bytes");
