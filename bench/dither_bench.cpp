@@ -57,4 +57,42 @@ void BM_DitherStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DitherStep);
 
+// The limit of the step as the program makes it: the same loop and four
+// out-of-line calls with the same arguments that do next to nothing.
+[[gnu::noipa]] COLORREF NoGetPixel(HDC, SHORT x, SHORT y) {
+    return static_cast<COLORREF>(x ^ y);
+}
+[[gnu::noipa]] HBRUSH NoCreateSolidBrush(COLORREF colour) {
+    return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(colour) | 0x10u);
+}
+[[gnu::noipa]] SHORT NoFillRect(HDC, const RECT* r, HBRUSH) {
+    return r->left;
+}
+[[gnu::noipa]] BOOL NoDeleteObject(HGDIOBJ) {
+    return TRUE;
+}
+
+void BM_DitherCallsAlone(benchmark::State& state) {
+    constexpr SHORT kW = 256, kH = 256;
+    HDC colour = reinterpret_cast<HDC>(std::uintptr_t{0x100});
+    HDC mono = reinterpret_cast<HDC>(std::uintptr_t{0x200});
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        for (SHORT y = 0; y < kH; ++y) {
+            for (SHORT x = 0; x < kW; ++x) {
+                COLORREF c = NoGetPixel(colour, x, y);
+                HBRUSH brush = NoCreateSolidBrush(c);
+                RECT r;
+                SetRect(&r, x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1));
+                NoFillRect(mono, &r, brush);
+                NoDeleteObject(brush);
+            }
+        }
+        pixels += std::int64_t{kW} * kH;
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DitherCallsAlone);
+
 }  // namespace

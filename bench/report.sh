@@ -271,6 +271,8 @@ if [ -n "$old" ]; then
     row "The per-pixel dither step against $before (before / ours)" "$before" \
         "$(earlier DitherStep)" "$(ours DitherStep)" us under
 fi
+row "The per-pixel dither step beside the same loop of four calls that do nothing (ours / limit)" \
+    "four empty out-of-line calls a pixel" "$(ours DitherCallsAlone)" "$(ours DitherStep)" us over
 row "400 %, destination in the cache: stores chosen by size (streamed / ours)" \
     "the same with stores that bypass the cache" "$(ours Stretch24_Zoom400Streamed)" \
     "$(ours Stretch24_Zoom400)" us under

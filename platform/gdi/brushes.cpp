@@ -7,9 +7,8 @@ using namespace gdi;
 
 namespace {
 
-BrushObject SolidBrush(COLORREF colour) {
-    const COLORREF rgb = colour & 0xFFFFFFu;
-    return BrushObject{rgb, false, DitherWeight(rgb)};
+SolidBrushObject SolidBrush(COLORREF colour) {
+    return SolidBrushObject{colour & 0xFFFFFFu, DitherWeight(colour)};
 }
 
 // CreateSolidBrush when the slot the last brush took is still in use.
@@ -72,7 +71,7 @@ SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     const std::uint32_t x = corner & 0xFFFFu;
     const std::uint32_t y = corner >> 16;
     if (x < view.width && y < view.height) {
-        const BrushObject& solid = brushes.NearObject(brushValue);
+        const SolidBrushObject& solid = brushes.NearObject(brushValue);
         view.pixels[std::size_t{y} * view.stride + x] =
             static_cast<std::uint8_t>(DitherBitOfWeight(solid.weight, x, y));
     }

@@ -22,12 +22,18 @@ struct BitmapObject {
     std::uint8_t planes = 1;
 };
 
+// A brush CreateSolidBrush made: its colour, and the colour's brightness as
+// a one-bit target's pattern weighs it (DitherWeight), worked out once for
+// the brush's every pixel.
+struct SolidBrushObject {
+    COLORREF colour = 0;
+    std::uint32_t weight = 0;
+};
+
+// What a brush handle stands for: a colour, or nothing (NULL_BRUSH).
 struct BrushObject {
     COLORREF colour = 0;
     bool hollow = false;
-    // The colour's brightness as a one-bit target's pattern weighs it
-    // (DitherWeight), worked out once for the brush's every pixel.
-    std::uint32_t weight = 0;
 };
 
 struct PenObject {
@@ -63,7 +69,7 @@ struct ContextObject {
 namespace detail {
 // The tables are constant-initialised, so they are ready before any call.
 constinit inline HandleTable<BitmapObject, ObjectKind::Bitmap> bitmapTable;
-constinit inline HandleTable<BrushObject, ObjectKind::Brush> brushTable;
+constinit inline HandleTable<SolidBrushObject, ObjectKind::Brush> brushTable;
 constinit inline HandleTable<PenObject, ObjectKind::Pen> penTable;
 constinit inline HandleTable<ContextObject, ObjectKind::Context> contextTable;
 
@@ -156,8 +162,8 @@ HDC ScreenContext();
 bool ResolveOtherBrush(std::uintptr_t value, BrushObject* out);
 inline bool ResolveBrush(const void* brush, BrushObject* out) {
     const std::uintptr_t value = HandleValue(brush);
-    if (const BrushObject* b = detail::brushTable.Find(value)) {
-        *out = *b;
+    if (const SolidBrushObject* b = detail::brushTable.Find(value)) {
+        *out = BrushObject{b->colour, false};
         return true;
     }
     return ResolveOtherBrush(value, out);

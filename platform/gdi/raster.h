@@ -68,10 +68,26 @@ inline constexpr std::uint8_t kBayer[8][8] = {
 };
 
 // Brightness 0 to 25500 (weights 30/59/11) times 65: the level below is
-// this divided by 25501.
+// this divided by 25501. Each channel's share comes from a table, which
+// costs a brush less than three multiplications.
+struct ChannelWeights {
+    std::uint32_t of[3][256];
+};
+inline constexpr ChannelWeights kChannelWeight = [] {
+    ChannelWeights w{};
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        w.of[0][v] = v * (30u * 65u);
+        w.of[1][v] = v * (59u * 65u);
+        w.of[2][v] = v * (11u * 65u);
+    }
+    return w;
+}();
 inline std::uint32_t DitherWeight(COLORREF colour) {
-    return GetRValue(colour) * (30u * 65u) + GetGValue(colour) * (59u * 65u) +
-           GetBValue(colour) * (11u * 65u);
+    const std::uint32_t c = colour;
+    const std::uint32_t blue = (c >> 16) & 0xFFu;
+    const std::uint32_t green = (c >> 8) & 0xFFu;
+    return kChannelWeight.of[0][c & 0xFFu] + kChannelWeight.of[1][green] +
+           kChannelWeight.of[2][blue];
 }
 
 // 0 to 64: how many of the 64 cells of the 8 x 8 pattern are white.
