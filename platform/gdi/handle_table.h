@@ -184,6 +184,7 @@ class HandleTable {
     static constexpr std::uintptr_t kGenerationOne = std::uintptr_t{1}
                                                      << handle_bits::kGenerationShift;
     static constexpr std::uintptr_t kRunOverBit = std::uintptr_t{1} << 56;
+    static constexpr std::uint32_t kLooksSkipped = 63;
     // What a far slot holds while dead: no value with the tag.
     static constexpr std::uintptr_t kDead = ~std::uintptr_t{0};
 
@@ -233,8 +234,15 @@ class HandleTable {
         return ((s.handle ^ at) & kFreedBit) != 0;
     }
 
-    // The slot at the cursor is live: the next freed first slot, else a far one.
+    // The slot at the cursor is live: the next freed first slot, else a far
+    // one. While the first slots are all in use, only every so many calls
+    // look through them again, so that a program holding many objects does
+    // not pay a look through all of them for each new one.
     [[gnu::noinline]] Fresh AllocateElsewhere() {
+        if (skipLooks_ > 0) {
+            --skipLooks_;
+            return AllocateFar();
+        }
         for (std::uint32_t tries = 1; tries < kChunkSize; ++tries) {
             const std::uintptr_t at = (cursor_ + (std::uintptr_t{tries} << 4)) & kNearIndexBits;
             if (FreedNear(NearSlot(at), at)) {
@@ -242,6 +250,7 @@ class HandleTable {
                 return AllocateAtCursor();
             }
         }
+        skipLooks_ = kLooksSkipped;
         return AllocateFar();
     }
 
@@ -294,6 +303,7 @@ class HandleTable {
     // The index bits, in place, of the first slot the last new object took.
     std::uintptr_t cursor_ = 0;
     std::uint32_t freeHead_ = kNone;
+    std::uint32_t skipLooks_ = 0;  // calls left that go to a far slot at once
 };
 
 }  // namespace gdi
