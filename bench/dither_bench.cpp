@@ -8,8 +8,30 @@
 
 namespace {
 
+constexpr SHORT kW = 256, kH = 256;
+
+// The program's loop over the pixels, with the four calls it makes.
+template <auto Get, auto Create, auto Fill, auto Delete>
+void Steps(benchmark::State& state, HDC colour, HDC mono) {
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        for (SHORT y = 0; y < kH; ++y) {
+            for (SHORT x = 0; x < kW; ++x) {
+                COLORREF c = Get(colour, x, y);
+                HBRUSH brush = Create(c);
+                RECT r;
+                SetRect(&r, x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1));
+                Fill(mono, &r, brush);
+                Delete(brush);
+            }
+        }
+        pixels += std::int64_t{kW} * kH;
+    }
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+}
+
 void BM_DitherStep(benchmark::State& state) {
-    constexpr SHORT kW = 256, kH = 256;
     HDC screen = GetDC(nullptr);
     HDC colour = CreateCompatibleDC(screen);
     HDC mono = CreateCompatibleDC(screen);
@@ -30,23 +52,8 @@ void BM_DitherStep(benchmark::State& state) {
                 RGB(static_cast<BYTE>(x), static_cast<BYTE>(y), static_cast<BYTE>((x + y) / 2)));
         }
     }
-    std::int64_t pixels = 0;
-    for (auto _ : state) {
-        for (SHORT y = 0; y < kH; ++y) {
-            for (SHORT x = 0; x < kW; ++x) {
-                COLORREF c = GetPixel(colour, x, y);
-                HBRUSH brush = CreateSolidBrush(c);
-                RECT r;
-                SetRect(&r, x, y, static_cast<SHORT>(x + 1), static_cast<SHORT>(y + 1));
-                FillRect(mono, &r, brush);
-                DeleteObject(brush);
-            }
-        }
-        pixels += std::int64_t{kW} * kH;
-    }
+    Steps<GetPixel, CreateSolidBrush, FillRect, DeleteObject>(state, colour, mono);
     benchmark::DoNotOptimize(GetPixel(mono, 0, 0));
-    state.counters["pixels"] =
-        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
     SelectObject(colour, oldColour);
     SelectObject(mono, oldMono);
     DeleteObject(colourBmp);
@@ -56,5 +63,27 @@ void BM_DitherStep(benchmark::State& state) {
     ReleaseDC(nullptr, screen);
 }
 BENCHMARK(BM_DitherStep);
+
+// The limit of the step as the program makes it: the same loop and four
+// out-of-line calls with the same arguments that do next to nothing.
+[[gnu::noipa]] COLORREF NoGetPixel(HDC, SHORT x, SHORT y) {
+    return static_cast<COLORREF>(x ^ y);
+}
+[[gnu::noipa]] HBRUSH NoCreateSolidBrush(COLORREF colour) {
+    return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(colour) | 0x10u);
+}
+[[gnu::noipa]] SHORT NoFillRect(HDC, const RECT* r, HBRUSH) {
+    return r->left;
+}
+[[gnu::noipa]] BOOL NoDeleteObject(HGDIOBJ) {
+    return TRUE;
+}
+
+void BM_DitherCallsAlone(benchmark::State& state) {
+    Steps<NoGetPixel, NoCreateSolidBrush, NoFillRect, NoDeleteObject>(
+        state, reinterpret_cast<HDC>(std::uintptr_t{0x100}),
+        reinterpret_cast<HDC>(std::uintptr_t{0x200}));
+}
+BENCHMARK(BM_DitherCallsAlone);
 
 }  // namespace

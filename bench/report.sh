@@ -77,6 +77,19 @@ EOF
     cmake --build "$old_build" -j "$(nproc)" >/dev/null 2>&1 ||
         cmake --build "$old_build" --target pixmend_bench -j "$(nproc)" >/dev/null
     old=$old_build/bench/pixmend_bench
+    if [ ! -x "$old_build/bench/pixmend_app_bench" ]; then
+        # Today's benchmarks of the whole program do not build against REV:
+        # its program is timed by its own.
+        echo "building $before with its own benchmarks of the program" >&2
+        mkdir -p "$work/before-own"
+        git archive "$before" | tar -x -C "$work/before-own"
+        cmake -S "$work/before-own" -B "$work/before-own/build" -DPIXMEND_BENCH=ON \
+            -DPIXMEND_TESTS=OFF \
+            -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$dir/../CMakeCache.txt")" \
+            >/dev/null
+        cmake --build "$work/before-own/build" -j "$(nproc)" >/dev/null 2>&1 || true
+        old_build=$work/before-own/build
+    fi
 fi
 
 # Graphics benchmarks: each process prints the median of its repetitions,
@@ -271,6 +284,8 @@ if [ -n "$old" ]; then
     row "The per-pixel dither step against $before (before / ours)" "$before" \
         "$(earlier DitherStep)" "$(ours DitherStep)" us under
 fi
+row "The per-pixel dither step beside the same loop of four calls that do nothing (ours / limit)" \
+    "four empty out-of-line calls a pixel" "$(ours DitherCallsAlone)" "$(ours DitherStep)" us over
 row "400 %, destination in the cache: stores chosen by size (streamed / ours)" \
     "the same with stores that bypass the cache" "$(ours Stretch24_Zoom400Streamed)" \
     "$(ours Stretch24_Zoom400)" us under

@@ -132,6 +132,7 @@ HBITMAP NewBitmap(int width, int height, PixelFormat format) {
     }
     if (wide) {
         const RECT whole{0, 0, static_cast<SHORT>(width), static_cast<SHORT>(height)};
+        StalePixelViews();
         try {
             b->buffer.pending.parts.push_back(whole);
             b->buffer.pending.value = 0xFF000000u;

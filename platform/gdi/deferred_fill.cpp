@@ -87,6 +87,7 @@ SHORT gdi::DeferFillRect(HDC dc, const RECT* r, HBRUSH brush) {
         std::vector<RECT> parts;
         ForEachClip(c, target, [&](const RECT& part) { parts.push_back(part); });
         c.target->Pixels();  // an older put-off fill first
+        StalePixelViews();
         c.target->pending.parts.swap(parts);
         c.target->pending.value = EncodeColor(c.target->format, b.colour);
     } catch (const std::bad_alloc&) {

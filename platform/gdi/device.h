@@ -74,18 +74,19 @@ struct PixelBuffer {
 // coordinates, already inside the target (empty vector: the whole target).
 struct DeviceContext {
     PixelBuffer* target = nullptr;
-    PixelFormat format = PixelFormat::Rgb24;  // the format compatible bitmaps take
-    POINT origin{0, 0};
     std::vector<RECT> clip;
-    SHORT stretchMode = BLACKONWHITE;
     HGDIOBJ bitmap = nullptr;  // selected bitmap handle, if any
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
+    POINT origin{0, 0};
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
+    SHORT stretchMode = BLACKONWHITE;
+    PixelFormat format = PixelFormat::Rgb24;  // the format compatible bitmaps take
 };
 
-// Lookups have no side effects: they touch no pixels.
+// Lookups touch no pixels. What they find may be changed: they make the
+// per-pixel calls look at every context afresh.
 DeviceContext* LookupDC(HDC dc);  // null for a stale or foreign handle
 // Drops the put-off fill where a drawing of the target rectangle `target`,
 // clipped by the context, overwrites every pixel; whoever calls it writes

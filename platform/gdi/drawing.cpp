@@ -10,39 +10,39 @@ namespace {
 
 // GetPixel in general: any context, clip and format.
 [[gnu::noinline]] COLORREF GetPixelGeneral(HDC dc, SHORT x, SHORT y) {
-    DeviceContext* c = FindDC(dc);
+    ContextObject* c = FindContextObject(dc);
     if (!c)
         return CLR_INVALID;
-    std::int32_t tx = std::int32_t{x} + c->origin.x;
-    std::int32_t ty = std::int32_t{y} + c->origin.y;
-    if (!TargetPixelVisible(*c, tx, ty))
-        return CLR_INVALID;
-    const PixelBuffer& buf = *c->target;
-    return DecodeColor(buf.format, ReadStored(buf, tx, ty));
+    COLORREF colour = CLR_INVALID;
+    const std::int32_t tx = std::int32_t{x} + c->dc.origin.x;
+    const std::int32_t ty = std::int32_t{y} + c->dc.origin.y;
+    if (TargetPixelVisible(c->dc, tx, ty)) {
+        const PixelBuffer& buf = *c->dc.target;
+        colour = DecodeColor(buf.format, ReadStored(buf, tx, ty));
+    }
+    RefreshPixelView(*c);
+    return colour;
 }
 
 }  // namespace
 
 COLORREF GetPixel(HDC dc, SHORT x, SHORT y) {
-    // A memory context on an unclipped bitmap of 0xFFRRGGBB words, the
+    // A context whose view reaches its target's 0xFFRRGGBB words, the
     // per-pixel loops' case: the COLORREF is the word's bytes reversed.
     auto& contexts = ContextTable();
-    if (!contexts.LiveNear(HandleValue(dc))) [[unlikely]]
+    const std::uintptr_t value = HandleValue(dc);
+    if (!contexts.LiveNear(value)) [[unlikely]]
         return GetPixelGeneral(dc, x, y);
-    const DeviceContext& c = contexts.NearObject(HandleValue(dc)).dc;
-    if (!c.clip.empty() || !c.target || !IsWide(c.target->format) ||
-        !c.target->pending.parts.empty()) [[unlikely]] {
+    const PixelView& view = contexts.NearObject(value).view;
+    if (view.key != WidePixelViewKey()) [[unlikely]]
         return GetPixelGeneral(dc, x, y);
-    }
-    const PixelBuffer& buf = *c.target;
-    const std::int32_t tx = std::int32_t{x} + c.origin.x;
-    const std::int32_t ty = std::int32_t{y} + c.origin.y;
-    if (static_cast<std::uint32_t>(tx) >= static_cast<std::uint32_t>(buf.width) ||
-        static_cast<std::uint32_t>(ty) >= static_cast<std::uint32_t>(buf.height)) {
+    // Read unsigned, a negative coordinate is past the 32767 a view allows.
+    const auto ux = static_cast<std::uint16_t>(x);
+    const auto uy = static_cast<std::uint16_t>(y);
+    if (ux >= view.width || uy >= view.height)
         return CLR_INVALID;
-    }
     std::uint32_t stored;
-    std::memcpy(&stored, buf.Row(ty) + static_cast<std::size_t>(tx) * 4u, 4);
+    std::memcpy(&stored, view.pixels + std::size_t{uy} * view.stride + std::size_t{ux} * 4u, 4);
     return __builtin_bswap32(stored) >> 8;
 }
 

@@ -22,6 +22,15 @@ struct BitmapObject {
     std::uint8_t planes = 1;
 };
 
+// A brush CreateSolidBrush made: its colour, and the colour's brightness as
+// a one-bit target's pattern weighs it (DitherWeight), worked out once for
+// the brush's every pixel.
+struct SolidBrushObject {
+    COLORREF colour = 0;
+    std::uint32_t weight = 0;
+};
+
+// What a brush handle stands for: a colour, or nothing (NULL_BRUSH).
 struct BrushObject {
     COLORREF colour = 0;
     bool hollow = false;
@@ -34,18 +43,42 @@ struct PenObject {
 
 enum class ContextKind : std::uint8_t { Memory, Screen, Surface };
 
+// What GetPixel and FillRect read of a context to reach its target's pixels
+// at once: the rows of the target while the context draws on them plainly
+// (no clip, origin at the target's corner, no fill put off). It holds while
+// its key is the current key of its kind (WidePixelViewKey for 32-bit
+// storage, MonoPixelViewKey for one-bit storage); whatever changes a
+// context's target, clip or origin, or a buffer's pixels, size or put-off
+// fill, calls StalePixelViews first, and the calls' general paths make the
+// view again.
+struct PixelView {
+    std::uint64_t key = 0;  // 0: no view
+    std::uint8_t* pixels = nullptr;
+    std::uint32_t stride = 0;
+    std::uint16_t width = 0;  // at most 32767, so that a negative coordinate
+    std::uint16_t height = 0; // read as 16 unsigned bits lies outside
+};
+
 struct ContextObject {
+    PixelView view;  // first, in the line of the slot's handle
     DeviceContext dc;
-    ContextKind kind = ContextKind::Memory;
     Surface* surface = nullptr;
+    ContextKind kind = ContextKind::Memory;
 };
 
 namespace detail {
 // The tables are constant-initialised, so they are ready before any call.
 constinit inline HandleTable<BitmapObject, ObjectKind::Bitmap> bitmapTable;
-constinit inline HandleTable<BrushObject, ObjectKind::Brush> brushTable;
+constinit inline HandleTable<SolidBrushObject, ObjectKind::Brush> brushTable;
 constinit inline HandleTable<PenObject, ObjectKind::Pen> penTable;
 constinit inline HandleTable<ContextObject, ObjectKind::Context> contextTable;
+
+// The current keys of pixel views: both step on whenever views go stale.
+struct PixelViewKeys {
+    std::uint64_t wide = 1;
+    std::uint64_t mono = 2;
+};
+constinit inline PixelViewKeys pixelViewKeys;
 
 // Colours of the stock brushes and pens, by GetStockObject index.
 inline constexpr int kStockCount = NULL_PEN + 1;
@@ -71,6 +104,20 @@ inline auto& PenTable() {
 inline auto& ContextTable() {
     return detail::contextTable;
 }
+
+inline std::uint64_t WidePixelViewKey() {
+    return detail::pixelViewKeys.wide;
+}
+inline std::uint64_t MonoPixelViewKey() {
+    return detail::pixelViewKeys.mono;
+}
+// Every context's pixel view stops holding.
+inline void StalePixelViews() {
+    detail::pixelViewKeys.wide += 2;
+    detail::pixelViewKeys.mono += 2;
+}
+// Makes the context's view for its target as it stands, or none.
+void RefreshPixelView(ContextObject& c);
 
 // A handle as the value it carries: a reinterpret_cast, never a conversion
 // between class pointers.
@@ -115,8 +162,8 @@ HDC ScreenContext();
 bool ResolveOtherBrush(std::uintptr_t value, BrushObject* out);
 inline bool ResolveBrush(const void* brush, BrushObject* out) {
     const std::uintptr_t value = HandleValue(brush);
-    if (const BrushObject* b = detail::brushTable.Find(value)) {
-        *out = *b;
+    if (const SolidBrushObject* b = detail::brushTable.Find(value)) {
+        *out = BrushObject{b->colour, false};
         return true;
     }
     return ResolveOtherBrush(value, out);

@@ -24,7 +24,7 @@ std::uint8_t defaultPixel = 0;
 BitmapObject defaultBitmap{PixelBuffer(1, 1, PixelFormat::Mono1, 1, &defaultPixel), nullptr,
                            nullptr};
 
-ContextObject screen{{}, ContextKind::Screen, nullptr};
+ContextObject screen{{}, {}, nullptr, ContextKind::Screen};
 bool screenReady = false;
 
 constexpr std::uintptr_t StockValue(ObjectKind kind, std::uint32_t index) {
@@ -114,6 +114,7 @@ BrushObject SelectedBrush(const DeviceContext& dc) {
 }
 
 void ResetContextState(DeviceContext* dc) {
+    StalePixelViews();
     dc->origin = POINT{0, 0};
     dc->clip.clear();
     dc->stretchMode = BLACKONWHITE;
@@ -123,12 +124,37 @@ void ResetContextState(DeviceContext* dc) {
     dc->bkColor = 0xFFFFFF;
 }
 
+void RefreshPixelView(ContextObject& c) {
+    PixelView& v = c.view;
+    v = PixelView{};
+    const DeviceContext& dc = c.dc;
+    const PixelBuffer* t = dc.target;
+    if (!t || !dc.clip.empty() || dc.origin.x != 0 || dc.origin.y != 0 ||
+        !t->pending.parts.empty() || t->width > 32767 || t->height > 32767 ||
+        t->stride > 0xFFFFFFFFu) {
+        return;
+    }
+    if (t->format == PixelFormat::Mono1) {
+        v.key = MonoPixelViewKey();
+    } else if (IsWide(t->format)) {
+        v.key = WidePixelViewKey();
+    } else {
+        return;
+    }
+    v.pixels = t->Pixels();
+    v.stride = static_cast<std::uint32_t>(t->stride);
+    v.width = static_cast<std::uint16_t>(t->width);
+    v.height = static_cast<std::uint16_t>(t->height);
+}
+
 DeviceContext* LookupDC(HDC dc) {
+    StalePixelViews();
     ContextObject* c = FindContextObject(dc);
     return c ? &c->dc : nullptr;
 }
 
 PixelBuffer* LookupBitmap(HBITMAP bitmap) {
+    StalePixelViews();
     BitmapObject* b = FindBitmapObject(bitmap);
     return b ? &b->buffer : nullptr;
 }
@@ -184,8 +210,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
             }
             if (!isDefault)
                 b->selectedIn = dc;
+            StalePixelViews();
             c->dc.bitmap = object;
             c->dc.target = &b->buffer;
+            RefreshPixelView(*c);
             return previous;
         }
         default:
@@ -216,6 +244,8 @@ namespace {
         return FALSE;
     }
     switch (parts.kind) {
+        case ObjectKind::Brush:
+            return brushes.ReleaseFar(value) ? TRUE : FALSE;
         case ObjectKind::Pen:
             return pens.Release(value) ? TRUE : FALSE;
         case ObjectKind::Bitmap: {
@@ -235,7 +265,7 @@ namespace {
 
 BOOL DeleteObject(HGDIOBJ object) {
     // Solid brushes first: the per-pixel loops make and delete one a pixel.
-    return brushes.Release(HandleValue(object)) ? TRUE : DeleteOtherObject(object);
+    return brushes.ReleaseNear(HandleValue(object)) ? TRUE : DeleteOtherObject(object);
 }
 
 SHORT GetObject(HGDIOBJ object, SHORT bytes, void* out) {

@@ -67,17 +67,57 @@ inline constexpr std::uint8_t kBayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
+// Brightness 0 to 25500 (weights 30/59/11) times 65: the level below is
+// this divided by 25501. Each channel's share comes from a table, which
+// costs a brush less than three multiplications.
+struct ChannelWeights {
+    std::uint32_t of[3][256];
+};
+inline constexpr ChannelWeights kChannelWeight = [] {
+    ChannelWeights w{};
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        w.of[0][v] = v * (30u * 65u);
+        w.of[1][v] = v * (59u * 65u);
+        w.of[2][v] = v * (11u * 65u);
+    }
+    return w;
+}();
+inline std::uint32_t DitherWeight(COLORREF colour) {
+    const std::uint32_t c = colour;
+    const std::uint32_t blue = (c >> 16) & 0xFFu;
+    const std::uint32_t green = (c >> 8) & 0xFFu;
+    return kChannelWeight.of[0][c & 0xFFu] + kChannelWeight.of[1][green] +
+           kChannelWeight.of[2][blue];
+}
+
 // 0 to 64: how many of the 64 cells of the 8 x 8 pattern are white.
-// Brightness 0 to 25500 (weights 30/59/11) spread over 65 levels, so that only
-// pure black gives level 0 and only (near) white gives all 64.
+// Brightness spread over 65 levels, so that only pure black gives level 0
+// and only (near) white gives all 64.
 inline std::uint32_t DitherLevel(COLORREF colour) {
-    std::uint32_t lum = GetRValue(colour) * 30u + GetGValue(colour) * 59u + GetBValue(colour) * 11u;
-    return lum * 65u / 25501u;
+    return DitherWeight(colour) / 25501u;
 }
 
 // The bit of the pattern at target pixel (x, y) for a level.
 inline std::uint32_t DitherBit(std::uint32_t level, int x, int y) {
     return kBayer[static_cast<unsigned>(y) & 7u][static_cast<unsigned>(x) & 7u] < level ? 1u : 0u;
+}
+
+// The same bit from the weight, with no division: a cell of threshold t is
+// white when the level exceeds t, that is when the weight reaches
+// (t + 1) * 25501.
+struct DitherCellWeights {
+    std::uint32_t at[8][8];
+};
+inline constexpr DitherCellWeights kDitherCellWeight = [] {
+    DitherCellWeights w{};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            w.at[y][x] = (kBayer[y][x] + 1u) * 25501u;
+    }
+    return w;
+}();
+inline std::uint32_t DitherBitOfWeight(std::uint32_t weight, unsigned x, unsigned y) {
+    return weight >= kDitherCellWeight.at[y & 7u][x & 7u] ? 1u : 0u;
 }
 
 }  // namespace gdi

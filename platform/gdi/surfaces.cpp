@@ -80,6 +80,7 @@ bool ResizeSurface(Surface* surface, int width, int height) {
                         static_cast<SHORT>(fresh.width), static_cast<SHORT>(y + 1)},
                    white);
     }
+    StalePixelViews();
     FreePixels(old, surface->storage);
     surface->storage = storage;
     // In place, so that contexts keep pointing at the surface's buffer.
@@ -90,6 +91,7 @@ bool ResizeSurface(Surface* surface, int width, int height) {
 void DestroySurface(Surface* surface) {
     if (!surface)
         return;
+    StalePixelViews();
     for (HDC dc : surface->contexts) {
         if (ContextObject* c = FindContextObject(dc)) {
             c->dc.target = nullptr;

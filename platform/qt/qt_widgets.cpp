@@ -264,6 +264,12 @@ bool ShowsPlainly(const std::string& text) {
            (text.empty() || (text.front() != ' ' && text.back() != ' '));
 }
 
+void SetLabelName(QLabel* label, const QString& spoken) {
+    label->setAccessibleName(spoken);
+    if (QWidget* field = label->buddy())
+        field->setAccessibleName(spoken);
+}
+
 void SetLabelText(QLabel* label, const std::string& text) {
     if (label->buddy() || ShowsPlainly(text)) {
         label->setTextFormat(Qt::PlainText);
@@ -272,10 +278,41 @@ void SetLabelText(QLabel* label, const std::string& text) {
         label->setTextFormat(Qt::RichText);
         label->setText(StaticText(text));
     }
-    const QString spoken = SpokenText(FromUtf8(text));
-    label->setAccessibleName(spoken);
-    if (QWidget* field = label->buddy())
-        field->setAccessibleName(spoken);
+    SetLabelName(label, SpokenText(FromUtf8(text)));
+}
+
+// A static shows a new text at most once a frame: a percentage set row by
+// row while work runs would otherwise be repainted through the window
+// server each time. What a screen reader reads of it changes at once, and
+// the newest text shows within a frame.
+constexpr qint64 kFrameMs = 16;
+
+void ShowLabelText(const user::WindowView& w, QLabel* label) {
+    auto* s = qobject_cast<StaticLabel*>(label);
+    const QString spoken = SpokenText(FromUtf8(w.text));
+    // An empty name would be read from the text on the screen.
+    if (!s || spoken.isEmpty()) {
+        SetLabelText(label, w.text);
+        return;
+    }
+    const qint64 since = s->shown.isValid() ? s->shown.elapsed() : kFrameMs;
+    if (!s->due && since >= kFrameMs) {
+        SetLabelText(s, w.text);
+        s->shown.start();
+        return;
+    }
+    SetLabelName(s, spoken);
+    if (s->due)
+        return;
+    s->due = true;
+    const HWND h = w.handle;
+    QTimer::singleShot(std::max<qint64>(kFrameMs - since, 0), s, [s, h] {
+        s->due = false;
+        if (const user::WindowView* now = LookupWindow(h)) {
+            SetLabelText(s, now->text);
+            s->shown.start();
+        }
+    });
 }
 
 void LabelEdit(const user::WindowView& edit, QLineEdit* field) {
@@ -559,7 +596,7 @@ void ApplyText(const user::WindowView& w) {
     } else if (n->edit) {
         n->edit->setText(text);
     } else if (n->label) {
-        SetLabelText(n->label, w.text);
+        ShowLabelText(w, n->label);
         TellStaticText(n->label);
     } else if (n->group) {
         n->group->setTitle(WithoutMnemonics(FromUtf8(w.text)));

@@ -4,6 +4,7 @@
 
 #include "platform/user/window_view.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 
@@ -39,6 +40,10 @@ class StaticLabel : public QLabel {
 
   public:
     using QLabel::QLabel;
+    // When its text last changed on the screen, and whether a newer text
+    // waits to be shown.
+    QElapsedTimer shown;
+    bool due = false;
 };
 
 // The outer widget of a window: border, client area, bars and menu bar. A

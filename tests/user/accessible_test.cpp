@@ -9,6 +9,9 @@
 #include "platform/resources.h"
 #include "recorder.h"
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace testing_user;
@@ -151,6 +154,24 @@ TEST_F(AccessibleTest, PercentageReadsAsAProgressValue) {
     SetDlgItemInt(dialog_, 160, 57, FALSE);
     EXPECT_EQ(Describe(160).value, "57");
     EXPECT_EQ(Describe(150).role, "label");  // an ordinary static stays a label
+}
+
+// A percentage set row by row reads exactly at once, and shows its newest
+// value within a frame however fast it changes.
+TEST_F(AccessibleTest, PercentageShowsItsNewestValueSoon) {
+    const HWND percent = GetDlgItem(dialog_, 160);
+    for (UINT v = 1; v <= 40; ++v) {
+        SetDlgItemInt(dialog_, 160, v, FALSE);
+        Drain();
+        ASSERT_EQ(Describe(160).value, std::to_string(v));
+    }
+    std::string shown;
+    for (int tries = 0; tries < 200 && shown != "40"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Drain();
+        shown = qtbackend::testing::ShownLabelText(percent);
+    }
+    EXPECT_EQ(shown, "40");
 }
 
 TEST_F(AccessibleTest, OwnerDrawnButtonIsAButtonNamedByItsText) {

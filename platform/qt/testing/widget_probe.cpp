@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -130,6 +131,12 @@ QAccessibleInterface* InterfaceOf(HWND window) {
 }
 
 }  // namespace
+
+std::string ShownLabelText(HWND window) {
+    const user::WindowView* w = LookupWindow(window);
+    const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
+    return n && n->label ? n->label->text().toStdString() : std::string();
+}
 
 bool DescribeAccessible(HWND window, AccessibleInfo* info) {
     QAccessibleInterface* a = InterfaceOf(window);

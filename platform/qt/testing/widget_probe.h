@@ -71,6 +71,9 @@ std::vector<std::string> AccessibleTopLevels();
 // Runs an accessible action ("Press", "Toggle") of that widget, as an
 // assistive technology does; false when it has none of that name.
 bool DoAccessibleAction(HWND window, const std::string& action);
+// The text a static control's label shows on the screen now; "" for a
+// window that is no static.
+std::string ShownLabelText(HWND window);
 // Presses the item of the active window's menus that reads as `name`, as an
 // assistive technology does, whether its popup is open or not; false when
 // no item reads so.
