@@ -770,8 +770,6 @@ SHORT FillRect(HDC dc, const RECT* r, HBRUSH brush);
 BOOL Rectangle(HDC dc, SHORT left, SHORT top, SHORT right, SHORT bottom);
 COLORREF GetNearestColor(HDC dc, COLORREF colour);
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* out);
-COLORREF SetTextColor(HDC dc, COLORREF colour);
-COLORREF SetBkColor(HDC dc, COLORREF colour);
 
 // Window classes and windows
 ATOM RegisterClass(const WNDCLASS* wc);

@@ -132,24 +132,6 @@ SHORT GetStretchBltMode(HDC dc) {
     return c ? c->stretchMode : 0;
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
-    if (!c)
-        return CLR_INVALID;
-    COLORREF previous = c->textColor;
-    c->textColor = colour;
-    return previous;
-}
-
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-    DeviceContext* c = LookupDC(dc);
-    if (!c)
-        return CLR_INVALID;
-    COLORREF previous = c->bkColor;
-    c->bkColor = colour;
-    return previous;
-}
-
 COLORREF GetNearestColor(HDC dc, COLORREF colour) {
     DeviceContext* c = LookupDC(dc);
     if (!c)

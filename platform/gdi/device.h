@@ -79,8 +79,6 @@ struct DeviceContext {
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
     POINT origin{0, 0};
-    COLORREF textColor = 0;
-    COLORREF bkColor = 0xFFFFFF;
     SHORT stretchMode = BLACKONWHITE;
     PixelFormat format = PixelFormat::Rgb24;  // the format compatible bitmaps take
 };

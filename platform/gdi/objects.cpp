@@ -120,8 +120,6 @@ void ResetContextState(DeviceContext* dc) {
     dc->stretchMode = BLACKONWHITE;
     dc->pen = GetStockObject(BLACK_PEN);
     dc->brush = GetStockObject(WHITE_BRUSH);
-    dc->textColor = 0;
-    dc->bkColor = 0xFFFFFF;
 }
 
 void RefreshPixelView(ContextObject& c) {
