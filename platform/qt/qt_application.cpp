@@ -2,6 +2,7 @@
 // events, system metrics, and the filter that turns real key and mouse input
 // into queued messages.
 #include "platform/qt/qt_accessibility.h"
+#include "platform/qt/qt_field_paste.h"
 #include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/user/backend.h"
@@ -262,6 +263,7 @@ bool EnsureApplication(int argc, char** argv) {
     }
     app->setQuitOnLastWindowClosed(false);
     app->installEventFilter(new InputFilter(app));
+    InstallFieldPaste(app);
     InstallAccessibility();
     return true;
 }

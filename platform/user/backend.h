@@ -38,6 +38,11 @@ class Host {
     virtual const resources::Icon* LookupIcon(HICON icon) = 0;
     // Whether a drag over `window` may drop files there now.
     virtual bool TakesDrops(HWND window) = 0;
+    // The first line of the text on the desktop clipboard, for a paste into
+    // a field of Qt's own; waited for as the window system's fields wait.
+    virtual std::string ClipboardTextLine() = 0;
+    // Whether the desktop clipboard offers text, as far as is known now.
+    virtual bool ClipboardOffersText() = 0;
 
     virtual void OnNativeResize(HWND window, int width, int height) = 0;
     virtual void OnNativeMove(HWND window, int x, int y) = 0;

@@ -3,6 +3,7 @@
 #include "platform/user/backend_host.h"
 
 #include "platform/user/backend.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/drop_files.h"
@@ -28,6 +29,8 @@ class BackendHost final : public qtbackend::Host {
     bool HasBar(const WindowView& w, int bar) override { return user::HasBar(w, bar); }
     const resources::Icon* LookupIcon(HICON icon) override { return user::LookupIcon(icon); }
     bool TakesDrops(HWND window) override { return user::TakesDrops(window); }
+    std::string ClipboardTextLine() override { return user::ClipboardTextLine(); }
+    bool ClipboardOffersText() override { return user::ClipboardOffersText(); }
 
     void OnNativeResize(HWND window, int width, int height) override {
         user::OnNativeResize(window, width, height);

@@ -413,4 +413,13 @@ std::string ClipboardTextLine() {
     return line;
 }
 
+bool ClipboardOffersText() {
+    if (OwnContent(Ready()))
+        return false;
+    const std::vector<std::string> offered = desktop::Types();
+    return std::any_of(std::begin(kTextTypes), std::end(kTextTypes), [&](const char* type) {
+        return std::find(offered.begin(), offered.end(), type) != offered.end();
+    });
+}
+
 }  // namespace user

@@ -15,5 +15,8 @@ void ResetClipboard();
 // GetClipboardData does: the windows paint, and an owner that sends nothing
 // for about 2 s is given up on.
 std::string ClipboardTextLine();
+// Whether the desktop clipboard offers text, as far as is known now: its
+// owner is not asked.
+bool ClipboardOffersText();
 
 }  // namespace user

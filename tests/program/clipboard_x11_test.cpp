@@ -4,6 +4,7 @@
 // running and serves it.
 #include "program_harness.h"
 #include "platform/qt/testing/real_input.h"
+#include "platform/qt/testing/widget_probe.h"
 #include "tests/pictures.h"
 
 #include <fcntl.h>
@@ -584,6 +585,104 @@ TEST_P(FieldPaste, FirstLineOrGivesUp) {
 
 INSTANTIATE_TEST_SUITE_P(Owners, FieldPaste, ::testing::ValuesIn(kFieldPastes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's own fields (the file dialog's name) paste another program's text as
+// the program's fields do: the first line, or given up on within a few
+// seconds; their context menu opens at once, Paste offered as far as is
+// known now.
+struct DialogPasteCase {
+    const char* name;
+    const char* mode;  // of the owner
+    const char* type;  // what it serves the text as, if it does
+    const char* served;
+    const char* field;  // the name field afterwards
+    bool pasteOffered;  // by the context menu
+};
+
+const DialogPasteCase kDialogPastes[] = {
+    {"utf8", "serve", "UTF8_STRING", "Gr\303\266\303\237e 7\r\nsecond line\n",
+     "Gr\303\266\303\237e 7", true},
+    {"never_sent", "announce-text", nullptr, nullptr, "", true},
+    {"answers_nothing", "silent", nullptr, nullptr, "", false},
+};
+
+class DialogFieldPaste : public MisbehavingOwner,
+                         public ::testing::WithParamInterface<DialogPasteCase> {};
+
+TEST_P(DialogFieldPaste, FirstLineOrGivesUp) {
+    const DialogPasteCase& c = GetParam();
+    std::vector<std::string> owner = {c.mode};
+    if (c.served) {
+        const std::string text = c.served;
+        owner = {c.mode, c.type, Write("text", Bytes(text.begin(), text.end()))};
+    }
+    automation::OnFileDialog(nullptr);
+    double pasteSeconds = -1, menuSeconds = -1;
+    std::string field = "not reached";
+    bool menuOpen = false, pasteOffered = !c.pasteOffered;
+    bool busy = false, done = false;
+    Run({[&](DibWindow&) { Own(owner); },
+         [&](DibWindow& w) {
+             automation::SetIdleHook([&]() {
+                 qtbackend::testing::ActiveWindowInfo active;
+                 if (busy || done || !qtbackend::testing::ActiveWindow(&active) ||
+                     active.title != "Open")
+                     return !done;
+                 busy = true;
+                 Clock::time_point pressed = Clock::now();
+                 qtbackend::testing::TypeRealKey('V', true);
+                 pasteSeconds = SecondsSince(pressed);
+                 field = qtbackend::testing::FocusedFieldText();
+                 pressed = Clock::now();
+                 qtbackend::testing::OpenRealContextMenu();
+                 menuSeconds = SecondsSince(pressed);
+                 menuOpen = qtbackend::testing::PopupMenuOpen();
+                 pasteOffered = qtbackend::testing::PopupItemEnabled("Paste");
+                 qtbackend::testing::TypeRealKey(VK_ESCAPE);
+                 qtbackend::testing::TypeRealKey(VK_ESCAPE);
+                 busy = false;
+                 done = true;
+                 return false;
+             });
+             EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_OPEN));
+         }});
+    EXPECT_EQ(field, c.field) << c.name;
+    EXPECT_LT(pasteSeconds, 4.5) << c.name;
+    EXPECT_TRUE(menuOpen) << c.name;
+    EXPECT_LT(menuSeconds, 1.0) << c.name;
+    EXPECT_EQ(pasteOffered, c.pasteOffered) << c.name;
+    EXPECT_TRUE(boxes.empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, DialogFieldPaste, ::testing::ValuesIn(kDialogPastes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Text copied in such a field is pasted back from Qt's own clipboard, which
+// answers from this process while the paste waits.
+TEST_F(MisbehavingOwner, DialogFieldPastesWhatItCopied) {
+    automation::OnFileDialog(nullptr);
+    std::string field = "not reached";
+    bool done = false;
+    Run({[&](DibWindow& w) {
+        automation::SetIdleHook([&]() {
+            qtbackend::testing::ActiveWindowInfo active;
+            if (done || !qtbackend::testing::ActiveWindow(&active) || active.title != "Open")
+                return !done;
+            done = true;
+            qtbackend::testing::TypeRealText("ab");
+            qtbackend::testing::TypeRealKey('A', true);
+            qtbackend::testing::TypeRealKey('C', true);
+            qtbackend::testing::TypeRealKey(VK_END);
+            qtbackend::testing::TypeRealKey('V', true);
+            field = qtbackend::testing::FocusedFieldText();
+            qtbackend::testing::TypeRealKey(VK_ESCAPE);
+            return false;
+        });
+        EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_OPEN));
+    }});
+    EXPECT_EQ(field, "abab");
+    EXPECT_TRUE(boxes.empty());
+}
 
 // While a paste waits, the window repaints: uncovered, it shows again what
 // it shows now (the image is gone by then), not what covered it.

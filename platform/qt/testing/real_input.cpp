@@ -4,6 +4,7 @@
 #include "platform/qt/qt_widgets.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -129,6 +130,29 @@ void TypeRealText(const char* text) {
 
 bool PopupMenuOpen() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+bool OpenRealContextMenu() {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return false;
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return true;
+}
+
+bool PopupItemEnabled(const char* text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    for (const QAction* action : menu->actions()) {
+        QString shown = action->text();
+        shown = shown.left(shown.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&'));
+        if (shown == QLatin1String(text))
+            return action->isEnabled();
+    }
+    return false;
 }
 
 bool TurnRealWheel(HWND window, Over over, int dx, int dy, bool shift, bool ctrl) {

@@ -19,6 +19,12 @@ bool ClickReal(HWND window, bool alt = false);
 void TypeRealText(const char* text);
 // Whether a popup menu of Qt is open now.
 bool PopupMenuOpen();
+// Asks the focus widget for its context menu, as the Menu key does; false
+// when no widget has the focus.
+bool OpenRealContextMenu();
+// Whether the open popup menu has an item reading `text` (mnemonic and
+// shortcut aside) that can be chosen now.
+bool PopupItemEnabled(const char* text);
 // Where a wheel turns over a window.
 enum class Over { Client, HorizontalBar, VerticalBar };
 // Turns the mouse wheel over part of `window` by `dx`, `dy` (120 a notch,

@@ -3,12 +3,14 @@
 #include "platform/qt/qt_host.h"
 #include "platform/qt/qt_widgets.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -60,6 +62,14 @@ bool ActiveWindow(ActiveWindowInfo* info) {
 
 HWND QtFocusWindow() {
     return WindowOfWidget(QApplication::focusWidget(), true);
+}
+
+std::string FocusedFieldText() {
+    QWidget* focus = QApplication::focusWidget();
+    auto* field = qobject_cast<QLineEdit*>(focus);
+    if (!field && qobject_cast<QAbstractSpinBox*>(focus))
+        field = focus->findChild<QLineEdit*>();
+    return field ? field->text().toStdString() : std::string();
 }
 
 int CutFileDialogColumns() {

@@ -34,6 +34,10 @@ bool ActiveWindow(ActiveWindowInfo* info);
 // says the focus is); null for none or a Qt window of its own.
 HWND QtFocusWindow();
 
+// The text of the text field that has Qt's keyboard focus (a spin box's
+// own field included); "" for none.
+std::string FocusedFieldText();
+
 // The columns of the active file dialog's detail view that do not show
 // whole: narrower than their contents, or past the view's right edge; -1
 // when no file dialog is active.
