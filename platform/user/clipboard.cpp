@@ -375,6 +375,10 @@ std::string FirstLine(const std::uint8_t* bytes, std::size_t count, bool latin1)
 
 }  // namespace
 
+void StartClipboard() {
+    Ready();
+}
+
 void ResetClipboard() {
     Clipboard& c = Ready();
     c.open = false;

@@ -5,6 +5,10 @@
 
 namespace user {
 
+// Starts following the desktop clipboard, so that what another program
+// already offers is known before the program first asks.
+void StartClipboard();
+
 // Closes the clipboard, lets go of everything it holds and empties the
 // desktop clipboard: the state of a fresh process.
 void ResetClipboard();

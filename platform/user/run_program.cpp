@@ -3,6 +3,7 @@
 #include "platform/user/runtime.h"
 
 #include "platform/user/backend.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/window_system.h"
 
 #include <new>
@@ -24,6 +25,7 @@ int RunProgram(int argc, char** argv) {
     if (!qtbackend::EnsureApplication(argc, argv))
         return 1;
     InitWindowSystem();
+    StartClipboard();
     static HINSTANCE__ instance{0};
     return WinMain(&instance, nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

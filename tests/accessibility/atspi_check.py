@@ -488,6 +488,50 @@ def check_view_after_command(app, main, item, expected):
     check(where[1].get_role_name() == "canvas", "the focus is in the view after %s" % item)
 
 
+def application_of(desktop, proc):
+    """The accessible application of process `proc`; None until it is on the bus."""
+    if proc.poll() is not None:
+        raise AssertionError("the program exited with %d before it appeared on the "
+                             "accessibility bus" % proc.returncode)
+    for i in range(desktop.get_child_count()):
+        a = desktop.get_child_at_index(i)
+        if a is not None and a.get_name() == "pixmend" and a.get_process_id() == proc.pid:
+            return a
+    return None
+
+
+def check_paste_offered_at_start(program, folder, env):
+    """With another program's image on the clipboard before start-up, the first look at the
+    menus offers Paste."""
+    owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/bmp", "-i", "-quiet",
+                              os.path.join(folder, "STRIPES.BMP")],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = None
+    try:
+        wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                        capture_output=True).stdout.find(b"image/bmp") >= 0,
+                 "xclip holding the clipboard")
+        proc = subprocess.Popen([program], cwd=folder, env=env)
+        desktop = Atspi.get_desktop(0)
+        app = wait_for(lambda: application_of(desktop, proc), "the second run on the accessibility bus")
+        app.set_cache_mask(Atspi.Cache.NONE)
+        main = wait_for(lambda: window_named(app, "frame", "Pixmend"), "the second run's main window")
+        wait_for(lambda: "active" in states(main), "the second run's main window to be active")
+        press_key(0xFFE9)  # Alt_L
+        wait_for(lambda: "focused" in states(find(main, "menu item", "File")), "the lit menu bar")
+        paste = find(main, "menu item", "Paste")
+        check(paste is not None and "enabled" in states(paste),
+              "Paste is offered at the first look when another program holds an image")
+        press_key(0xFF1B)  # Escape
+        do_action(find(main, "menu item", "Exit"), "Press")
+        check(proc.wait(timeout=TIMEOUT) == 0, "the second run exits with 0")
+    finally:
+        for p in (proc, owner):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait()
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     folder = tempfile.mkdtemp(prefix="pixmend-atspi-")
@@ -504,17 +548,7 @@ def main():
     try:
         desktop = Atspi.get_desktop(0)
 
-        def application():
-            if proc.poll() is not None:
-                raise AssertionError("the program exited with %d before it appeared on the "
-                                     "accessibility bus" % proc.returncode)
-            for i in range(desktop.get_child_count()):
-                a = desktop.get_child_at_index(i)
-                if a is not None and a.get_name() == "pixmend":
-                    return a
-            return None
-
-        app = wait_for(application, "the program on the accessibility bus")
+        app = wait_for(lambda: application_of(desktop, proc), "the program on the accessibility bus")
         # States are read afresh each time, not from what events left in a cache.
         app.set_cache_mask(Atspi.Cache.NONE)
         main = wait_for(lambda: window_named(app, "frame", "Pixmend"), "the main window")
@@ -608,6 +642,8 @@ def main():
 
         do_action(find(main, "menu item", "Exit"), "Press")
         check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")
+
+        check_paste_offered_at_start(program, folder, env)
     except AssertionError as e:
         failures.append(str(e))
         print("FAIL:", e, flush=True)
