@@ -39,7 +39,6 @@ class Offer {
 // types another program offers, bytes of a fetch). False when there is no
 // X server or it lacks the XFixes extension.
 bool Start(void (*changed)(), void (*wake)());
-bool Running();
 // Ends the connection and every transfer; the offer is let go.
 void Stop();
 

@@ -482,10 +482,6 @@ bool Start(void (*changed)(), void (*wake)()) {
     return Connection::Get().Open(changed, wake);
 }
 
-bool Running() {
-    return Connection::Get().Running();
-}
-
 void Stop() {
     Connection::Get().Close();
 }

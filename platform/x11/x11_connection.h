@@ -78,7 +78,6 @@ class Connection {
     static Connection& Get();
 
     bool Open(void (*changed)(), void (*wake)());
-    bool Running() const { return running_.load(); }
     void Close();
 
     void Publish(std::shared_ptr<Offer> offer);
