@@ -72,8 +72,26 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // The backing store is opaque: copy it straight, without blending.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    PaintSurface(painter, event->rect());
+    if (hasFocus() && QWidget::window()->testAttribute(Qt::WA_KeyboardFocusChange) && OwnerDrawn()) {
+        constexpr int kWidth = 2;
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect r = rect();
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), kWidth), colour);
+        painter.fillRect(QRect(r.left(), r.bottom() - kWidth + 1, r.width(), kWidth), colour);
+        painter.fillRect(QRect(r.left(), r.top(), kWidth, r.height()), colour);
+        painter.fillRect(QRect(r.right() - kWidth + 1, r.top(), kWidth, r.height()), colour);
+    }
+}
+
+bool ClientArea::OwnerDrawn() const {
     const user::WindowView* w = LookupWindow(window_);
-    const QRect all = event->rect();
+    return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
+}
+
+void ClientArea::PaintSurface(QPainter& painter, const QRect& all) {
+    const user::WindowView* w = LookupWindow(window_);
     if (!w || !w->surface) {
         painter.fillRect(all, Qt::white);
         return;
@@ -106,8 +124,16 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.drawImage(r.topLeft(), image);
 }
 
+void ClientArea::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (OwnerDrawn())
+        update();
+}
+
 void ClientArea::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (OwnerDrawn())
+        update();
     // A list's focus is on its selected entry, told after Qt tells the
     // widget's own.
     QTimer::singleShot(0, this, [this] { AnnounceSelectedItem(this); });
@@ -633,6 +659,18 @@ void FocusNative(const user::WindowView& w) {
     QWidget* target = n->control ? n->control : n->client;
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+}
+
+void ShowFocusCues(const user::WindowView& w) {
+    Native* n = NativeOf(w);
+    QWidget* window = n && n->frame ? n->frame->QWidget::window() : nullptr;
+    // Qt's styles draw a focus frame only in a window so marked, which Qt
+    // does itself only when its own Tab moves the focus.
+    if (!window || window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focus = window->focusWidget())
+        focus->update();
 }
 
 void Activate(const user::WindowView& w) {

@@ -28,8 +28,15 @@ class ClientArea : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    void PaintSurface(QPainter& painter, const QRect& all);
+    // An owner-drawn control draws no focus mark of its own: while it has
+    // the focus, and once the keyboard moves about its window, a frame
+    // shows where the keyboard is.
+    bool OwnerDrawn() const;
+
     HWND window_;
 };
 

@@ -111,6 +111,9 @@ void ApplyMinimumSize(const user::WindowView& w, int width, int height);
 void ApplyAcceptDrops(const user::WindowView& w);
 void UpdateClient(const user::WindowView& w, const RECT& r);  // show the changed part
 void FocusNative(const user::WindowView& w);
+// From now on the controls of top-level window `w` show which one has the
+// focus: the keyboard moves about it.
+void ShowFocusCues(const user::WindowView& w);
 void Activate(const user::WindowView& w);
 POINT ClientOrigin(const user::WindowView& w);  // screen position of client (0, 0)
 

@@ -384,6 +384,29 @@ void EndDialog(HWND dialog, SHORT result) {
     PostMessage(nullptr, WM_NULL, 0, 0);
 }
 
+namespace {
+
+// A key that moves the focus about a dialog or works a control by its
+// mnemonic: after it the controls show where the focus is.
+bool MovesAbout(const MSG& msg) {
+    if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSCHAR)
+        return true;
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    switch (msg.wParam) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !user::Lookup(dialog))
         return FALSE;
@@ -393,6 +416,10 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     const user::Window* fw = user::IsDescendant(dialog, focus) ? user::Lookup(focus) : nullptr;
     const bool inEdit = fw && fw->kind == user::Kind::Edit;
     const bool shift = (static_cast<DWORD>(msg->lParam) & user::kKeyShift) != 0;
+    if (MovesAbout(*msg)) {
+        if (const user::Window* d = user::Lookup(dialog))
+            qtbackend::ShowFocusCues(*d);
+    }
     // The focused control says which keys it takes itself.
     LRESULT code = 0;
     if (fw && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)) {

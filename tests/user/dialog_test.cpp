@@ -1,3 +1,4 @@
+#include "platform/qt/testing/widget_probe.h"
 #include "platform/resources.h"
 #include "recorder.h"
 
@@ -315,6 +316,33 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsSelectsAndClicksAtTheMessagePosition) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(click.x, 30);
     EXPECT_EQ(click.y, 12);
+    DestroyWindow(d);
+}
+
+// The focus shows once the keyboard moves about a dialog, not after a
+// click: Qt's focus frames, and the frame of an owner-drawn control, which
+// draws none itself.
+TEST_F(DialogTest, FocusShowsOnceTheKeyboardMovesAbout) {
+    HWND d = CreateDialog(nullptr, "GridDlg", owner_, &CALLBACK_Size);
+    ASSERT_NE(d, nullptr);
+    Drain();
+    HWND grid = GetDlgItem(d, 120);
+    const std::uint32_t plain = qtbackend::testing::ShownPixel(grid, 0, 0);
+    automation::ClickClient(grid, 30, 12);
+    Drain();
+    ASSERT_EQ(GetFocus(), grid);
+    EXPECT_FALSE(qtbackend::testing::FocusCueShown());
+    EXPECT_EQ(qtbackend::testing::ShownPixel(grid, 0, 0), plain);
+    automation::SendKey(VK_TAB);
+    Drain();
+    ASSERT_EQ(GetFocus(), GetDlgItem(d, IDOK));
+    EXPECT_TRUE(qtbackend::testing::FocusCueShown());
+    EXPECT_EQ(qtbackend::testing::ShownPixel(grid, 0, 0), plain);
+    automation::ClickClient(grid, 30, 12);
+    Drain();
+    ASSERT_EQ(GetFocus(), grid);
+    EXPECT_NE(qtbackend::testing::ShownPixel(grid, 0, 0), plain);
+    EXPECT_EQ(qtbackend::testing::ShownPixel(grid, 30, 12), plain);
     DestroyWindow(d);
 }
 

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +63,21 @@ bool ActiveWindow(ActiveWindowInfo* info) {
 
 HWND QtFocusWindow() {
     return WindowOfWidget(QApplication::focusWidget(), true);
+}
+
+bool FocusCueShown() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+std::uint32_t ShownPixel(HWND window, int x, int y) {
+    const user::WindowView* w = LookupWindow(window);
+    const auto* n = w ? static_cast<const Native*>(w->native) : nullptr;
+    QWidget* widget = n ? (n->control ? n->control : n->client) : nullptr;
+    if (!widget)
+        return 0;
+    const QImage shown = widget->grab(QRect(x, y, 1, 1)).toImage();
+    return shown.isNull() ? 0 : static_cast<std::uint32_t>(shown.pixel(0, 0)) & 0xFFFFFFu;
 }
 
 std::string FocusedFieldText() {

@@ -4,6 +4,7 @@
 
 #include "platform/win16.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ bool ActiveWindow(ActiveWindowInfo* info);
 // The window whose widget has Qt's keyboard focus (where a screen reader
 // says the focus is); null for none or a Qt window of its own.
 HWND QtFocusWindow();
+
+// Whether the widget with Qt's keyboard focus shows it: Qt's styles draw
+// their focus frames only in a window the keyboard has moved about.
+bool FocusCueShown();
+// The colour (0xRRGGBB) that `window`'s widget shows at (x, y), as it
+// paints itself now.
+std::uint32_t ShownPixel(HWND window, int x, int y);
 
 // The text of the text field that has Qt's keyboard focus (a spin box's
 // own field included); "" for none.
