@@ -72,14 +72,18 @@ void ShowMenu(QLineEdit* field, const QPoint& at) {
         ->setEnabled(editable && selected && !hidden);
     menu->addAction(Item("&Copy", QKeySequence::Copy), field, &QLineEdit::copy)
         ->setEnabled(selected && !hidden);
-    menu->addAction(Item("&Paste", QKeySequence::Paste), field, [f] {
-            if (f)
-                Paste(f);
-        })->setEnabled(editable && TheHost().ClipboardOffersText());
-    menu->addAction(QStringLiteral("Delete"), field, [f] {
-            if (f)
-                f->del();
-        })->setEnabled(editable && selected);
+    menu->addAction(Item("&Paste", QKeySequence::Paste), field,
+                    [f] {
+                        if (f)
+                            Paste(f);
+                    })
+        ->setEnabled(editable && TheHost().ClipboardOffersText());
+    menu->addAction(QStringLiteral("Delete"), field,
+                    [f] {
+                        if (f)
+                            f->del();
+                    })
+        ->setEnabled(editable && selected);
     menu->addSeparator();
     menu->addAction(Item("Select All", QKeySequence::SelectAll), field, &QLineEdit::selectAll)
         ->setEnabled(!field->text().isEmpty());

@@ -73,7 +73,8 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     // The backing store is opaque: copy it straight, without blending.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     PaintSurface(painter, event->rect());
-    if (hasFocus() && QWidget::window()->testAttribute(Qt::WA_KeyboardFocusChange) && OwnerDrawn()) {
+    if (hasFocus() && QWidget::window()->testAttribute(Qt::WA_KeyboardFocusChange) &&
+        OwnerDrawn()) {
         constexpr int kWidth = 2;
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
