@@ -500,6 +500,15 @@ def application_of(desktop, proc):
     return None
 
 
+def exit_program(main, proc, who):
+    """File > Exit, pressed as an assistive technology does; the process must end with 0."""
+    try:
+        do_action(find(main, "menu item", "Exit"), "Press")
+    except GLib.GError:  # the program may be gone before it replies
+        pass
+    check(proc.wait(timeout=TIMEOUT) == 0, who + " exits with 0")
+
+
 def check_paste_offered_at_start(program, folder, env):
     """With another program's image on the clipboard before start-up, the first look at the
     menus offers Paste."""
@@ -523,8 +532,7 @@ def check_paste_offered_at_start(program, folder, env):
         check(paste is not None and "enabled" in states(paste),
               "Paste is offered at the first look when another program holds an image")
         press_key(0xFF1B)  # Escape
-        do_action(find(main, "menu item", "Exit"), "Press")
-        check(proc.wait(timeout=TIMEOUT) == 0, "the second run exits with 0")
+        exit_program(main, proc, "the second run")
     finally:
         for p in (proc, owner):
             if p is not None and p.poll() is None:
@@ -640,8 +648,7 @@ def main():
 
         window_checks.check_typed_opens(app, main, folder)
 
-        do_action(find(main, "menu item", "Exit"), "Press")
-        check(proc.wait(timeout=TIMEOUT) == 0, "the program exits with 0")
+        exit_program(main, proc, "the program")
 
         check_paste_offered_at_start(program, folder, env)
     except AssertionError as e:
