@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include <new>
 
@@ -35,6 +36,9 @@ QLineEdit* OwnField(QObject* object) {
 }
 
 // As QLineEdit's own paste, with the text the window system waited for.
+// Windows paint during the wait and what has been closed is deleted then,
+// a menu whose item asked for the paste among them: the paste runs once
+// the event that asked for it has been handled, from the event loop.
 void Paste(QLineEdit* field) {
     QPointer<QLineEdit> alive(field);
     try {
@@ -44,6 +48,11 @@ void Paste(QLineEdit* field) {
             alive->insert(text);
     } catch (const std::bad_alloc&) {
     }
+}
+
+void PasteLater(QLineEdit* field) {
+    // The field is the call's context: nothing runs once it is gone.
+    QTimer::singleShot(0, field, [field] { Paste(field); });
 }
 
 QString Item(const char* text, QKeySequence::StandardKey key) {
@@ -62,7 +71,6 @@ void ShowMenu(QLineEdit* field, const QPoint& at) {
     const bool editable = !field->isReadOnly();
     const bool selected = field->hasSelectedText();
     const bool hidden = field->echoMode() != QLineEdit::Normal;
-    QPointer<QLineEdit> f(field);
     menu->addAction(Item("&Undo", QKeySequence::Undo), field, &QLineEdit::undo)
         ->setEnabled(field->isUndoAvailable());
     menu->addAction(Item("&Redo", QKeySequence::Redo), field, &QLineEdit::redo)
@@ -72,17 +80,9 @@ void ShowMenu(QLineEdit* field, const QPoint& at) {
         ->setEnabled(editable && selected && !hidden);
     menu->addAction(Item("&Copy", QKeySequence::Copy), field, &QLineEdit::copy)
         ->setEnabled(selected && !hidden);
-    menu->addAction(Item("&Paste", QKeySequence::Paste), field,
-                    [f] {
-                        if (f)
-                            Paste(f);
-                    })
+    menu->addAction(Item("&Paste", QKeySequence::Paste), field, [field] { PasteLater(field); })
         ->setEnabled(editable && TheHost().ClipboardOffersText());
-    menu->addAction(QStringLiteral("Delete"), field,
-                    [f] {
-                        if (f)
-                            f->del();
-                    })
+    menu->addAction(QStringLiteral("Delete"), field, &QLineEdit::del)
         ->setEnabled(editable && selected);
     menu->addSeparator();
     menu->addAction(Item("Select All", QKeySequence::SelectAll), field, &QLineEdit::selectAll)
@@ -103,7 +103,7 @@ class FieldPasteFilter : public QObject {
                 QLineEdit* field = OwnField(object);
                 if (!field)
                     return false;
-                Paste(field);
+                PasteLater(field);
                 return true;
             }
             case QEvent::ContextMenu: {

@@ -631,6 +631,7 @@ TEST_P(DialogFieldPaste, FirstLineOrGivesUp) {
                  busy = true;
                  Clock::time_point pressed = Clock::now();
                  qtbackend::testing::TypeRealKey('V', true);
+                 qtbackend::testing::HandlePostedEvents();
                  pasteSeconds = SecondsSince(pressed);
                  field = qtbackend::testing::FocusedFieldText();
                  pressed = Clock::now();
@@ -657,6 +658,40 @@ TEST_P(DialogFieldPaste, FirstLineOrGivesUp) {
 INSTANTIATE_TEST_SUITE_P(Owners, DialogFieldPaste, ::testing::ValuesIn(kDialogPastes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Paste chosen in such a field's context menu pastes the first line, once
+// the menu is gone.
+TEST_F(MisbehavingOwner, DialogFieldMenuPastes) {
+    const std::string text = "from the menu\nsecond line";
+    Own({"serve", "UTF8_STRING", Write("text", Bytes(text.begin(), text.end()))});
+    automation::OnFileDialog(nullptr);
+    std::string field = "not reached";
+    int step = 0;
+    Run({[](DibWindow&) {},
+         [&](DibWindow& w) {
+             automation::SetIdleHook([&]() {
+                 // Back soon: the paste may come in a later round.
+                 PostMessage(nullptr, WM_NULL, 0, 0);
+                 qtbackend::testing::ActiveWindowInfo active;
+                 if (!qtbackend::testing::ActiveWindow(&active) || active.title != "Open")
+                     return step < 2;
+                 if (step == 0) {
+                     qtbackend::testing::OpenRealContextMenu();
+                     qtbackend::testing::TypeRealKey('P');
+                     step = 1;
+                 } else if (step == 1 && !qtbackend::testing::FocusedFieldText().empty()) {
+                     field = qtbackend::testing::FocusedFieldText();
+                     qtbackend::testing::TypeRealKey(VK_ESCAPE);
+                     step = 2;
+                     return false;
+                 }
+                 return true;
+             });
+             EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_OPEN));
+         }});
+    EXPECT_EQ(field, "from the menu");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Text copied in such a field is pasted back from Qt's own clipboard, which
 // answers from this process while the paste waits.
 TEST_F(MisbehavingOwner, DialogFieldPastesWhatItCopied) {
@@ -674,6 +709,7 @@ TEST_F(MisbehavingOwner, DialogFieldPastesWhatItCopied) {
             qtbackend::testing::TypeRealKey('C', true);
             qtbackend::testing::TypeRealKey(VK_END);
             qtbackend::testing::TypeRealKey('V', true);
+            qtbackend::testing::HandlePostedEvents();
             field = qtbackend::testing::FocusedFieldText();
             qtbackend::testing::TypeRealKey(VK_ESCAPE);
             return false;

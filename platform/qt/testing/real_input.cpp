@@ -128,6 +128,10 @@ void TypeRealText(const char* text) {
     }
 }
 
+void HandlePostedEvents() {
+    QCoreApplication::sendPostedEvents();
+}
+
 bool PopupMenuOpen() {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
 }

@@ -17,6 +17,9 @@ bool PressRealKey(WORD virtualKey, bool down);
 bool ClickReal(HWND window, bool alt = false);
 // Types printable text, one key per character.
 void TypeRealText(const char* text);
+// Handles the events that input left posted for Qt's event loop, as the
+// loop's next round would (a paste in one of Qt's own fields runs there).
+void HandlePostedEvents();
 // Whether a popup menu of Qt is open now.
 bool PopupMenuOpen();
 // Asks the focus widget for its context menu, as the Menu key does; false
