@@ -33,10 +33,6 @@ const user::WindowView* WindowOf(const QObject* widget) {
     return LookupWindow(WindowOfWidget(widget, false));
 }
 
-bool OwnerDrawn(const user::WindowView* w) {
-    return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
-}
-
 // An owner-drawn control that answers the list-box queries shows a list.
 bool ShowsList(const user::WindowView* w) {
     return OwnerDrawn(w) && !w->items.empty();

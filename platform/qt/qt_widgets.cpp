@@ -74,7 +74,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     PaintSurface(painter, event->rect());
     if (hasFocus() && QWidget::window()->testAttribute(Qt::WA_KeyboardFocusChange) &&
-        OwnerDrawn()) {
+        IsOwnerDrawn()) {
         constexpr int kWidth = 2;
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
@@ -86,9 +86,8 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     }
 }
 
-bool ClientArea::OwnerDrawn() const {
-    const user::WindowView* w = LookupWindow(window_);
-    return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
+bool ClientArea::IsOwnerDrawn() const {
+    return OwnerDrawn(LookupWindow(window_));
 }
 
 void ClientArea::PaintSurface(QPainter& painter, const QRect& all) {
@@ -127,13 +126,13 @@ void ClientArea::PaintSurface(QPainter& painter, const QRect& all) {
 
 void ClientArea::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (OwnerDrawn())
+    if (IsOwnerDrawn())
         update();
 }
 
 void ClientArea::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (OwnerDrawn())
+    if (IsOwnerDrawn())
         update();
     // A list's focus is on its selected entry, told after Qt tells the
     // widget's own.
@@ -651,6 +650,10 @@ void UpdateClient(const user::WindowView& w, const RECT& r) {
         QAccessibleEvent event(n->client, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+bool OwnerDrawn(const user::WindowView* w) {
+    return w && w->kind == user::Kind::Button && w->buttonKind == user::ButtonKind::OwnerDraw;
 }
 
 void FocusNative(const user::WindowView& w) {

@@ -35,7 +35,7 @@ class ClientArea : public QWidget {
     // An owner-drawn control draws no focus mark of its own: while it has
     // the focus, and once the keyboard moves about its window, a frame
     // shows where the keyboard is.
-    bool OwnerDrawn() const;
+    bool IsOwnerDrawn() const;
 
     HWND window_;
 };
@@ -87,6 +87,9 @@ struct Native {
     QGroupBox* group = nullptr;
     QWidget* Outer() const { return frame ? static_cast<QWidget*>(frame) : control; }
 };
+
+// Whether `w` is an owner-drawn button (null: no).
+bool OwnerDrawn(const user::WindowView* w);
 
 // The widgets of a window; null before they are made.
 inline Native* NativeOf(const user::WindowView& w) {
