@@ -5,6 +5,7 @@
 #include "program_harness.h"
 #include "platform/qt/testing/real_input.h"
 #include "platform/qt/testing/widget_probe.h"
+#include "platform/user/clipboard.h"
 #include "tests/pictures.h"
 
 #include <fcntl.h>
@@ -697,22 +698,29 @@ TEST_F(MisbehavingOwner, DialogFieldMenuPastes) {
 TEST_F(MisbehavingOwner, DialogFieldPastesWhatItCopied) {
     automation::OnFileDialog(nullptr);
     std::string field = "not reached";
-    bool done = false;
+    int step = 0;
     Run({[&](DibWindow& w) {
         automation::SetIdleHook([&]() {
+            // Back soon: the copy reaches the X server between rounds.
+            PostMessage(nullptr, WM_NULL, 0, 0);
             qtbackend::testing::ActiveWindowInfo active;
-            if (done || !qtbackend::testing::ActiveWindow(&active) || active.title != "Open")
-                return !done;
-            done = true;
-            qtbackend::testing::TypeRealText("ab");
-            qtbackend::testing::TypeRealKey('A', true);
-            qtbackend::testing::TypeRealKey('C', true);
-            qtbackend::testing::TypeRealKey(VK_END);
-            qtbackend::testing::TypeRealKey('V', true);
-            qtbackend::testing::HandlePostedEvents();
-            field = qtbackend::testing::FocusedFieldText();
-            qtbackend::testing::TypeRealKey(VK_ESCAPE);
-            return false;
+            if (!qtbackend::testing::ActiveWindow(&active) || active.title != "Open")
+                return step < 2;
+            if (step == 0) {
+                qtbackend::testing::TypeRealText("ab");
+                qtbackend::testing::TypeRealKey('A', true);
+                qtbackend::testing::TypeRealKey('C', true);
+                step = 1;
+            } else if (step == 1 && user::ClipboardOffersText()) {
+                qtbackend::testing::TypeRealKey(VK_END);
+                qtbackend::testing::TypeRealKey('V', true);
+                qtbackend::testing::HandlePostedEvents();
+                field = qtbackend::testing::FocusedFieldText();
+                qtbackend::testing::TypeRealKey(VK_ESCAPE);
+                step = 2;
+                return false;
+            }
+            return true;
         });
         EXPECT_TRUE(automation::ChooseMenuCommand(w.hwnd, IDM_OPEN));
     }});
